@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+
+namespace qb {
+
+class Node;
+
+// Something that changes a node over time. An action runs on one node at a time; starting it
+// again restarts it from the beginning.
+class Action : public Ref {
+public:
+    virtual void startWithTarget(Node* target) { target_ = target; }
+    // Advances by dt seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    virtual void stop() { target_ = nullptr; }
+
+    Node* target() const { return target_; }
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;
+    int tag_ = -1;
+};
+
+}  // namespace qb

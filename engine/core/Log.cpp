@@ -1,0 +1,62 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+namespace qb {
+
+namespace {
+log::Sink& sink() {
+    static log::Sink s;
+    return s;
+}
+bool& echo() {
+    static bool e = false;
+    return e;
+}
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "D";
+        case LogLevel::Info: return "I";
+        case LogLevel::Warning: return "W";
+        case LogLevel::Error: return "E";
+    }
+    return "?";
+}
+}  // namespace
+
+namespace log {
+
+void write(LogLevel level, std::string_view tag, std::string_view line) {
+    if (sink()) {
+        sink()(level, tag, line);
+        if (!echo()) {
+            return;
+        }
+    }
+    std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), static_cast<int>(tag.size()),
+                 tag.data(), static_cast<int>(line.size()), line.data());
+}
+
+Sink setSink(Sink s) {
+    Sink old = std::move(sink());
+    sink() = std::move(s);
+    return old;
+}
+
+void setEcho(bool e) { echo() = e; }
+
+}  // namespace log
+
+LogCapture::LogCapture() {
+    previous_ = log::setSink([this](LogLevel, std::string_view tag, std::string_view line) {
+        text_.append(tag);
+        text_ += ": ";
+        text_.append(line);
+        text_ += '\n';
+        ++lines_;
+    });
+}
+
+LogCapture::~LogCapture() { log::setSink(std::move(previous_)); }
+
+}  // namespace qb

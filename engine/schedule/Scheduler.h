@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace qb {
+
+// Per-frame updates and named timers, keyed by node. Timers catch up: one firing per elapsed
+// interval, several in one tick if needed. A node's entries advance only while the node is
+// active (on the stage and not paused); otherwise they stand still. Callbacks may schedule,
+// unschedule and remove nodes while being called.
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    void scheduleUpdate(Node* target);
+    void unscheduleUpdate(Node* target);
+    void schedule(Node* target, std::string name, float interval, TimerFn fn, unsigned times,
+                  float delay);
+    void unschedule(Node* target, std::string_view name);
+    // Timers and the per-frame update of the node.
+    void unscheduleAll(Node* target);
+    bool isScheduled(const Node* target, std::string_view name) const;
+
+    // The two steps of a tick: every active node's update(dt), then the timers.
+    void runUpdates(float dt);
+    void runTimers(float dt);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace qb
