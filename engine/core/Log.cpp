@@ -15,10 +15,14 @@ bool& echo() {
 }
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -43,7 +47,9 @@ Sink setSink(Sink s) {
     return old;
 }
 
-void setEcho(bool e) { echo() = e; }
+void setEcho(bool e) {
+    echo() = e;
+}
 
 }  // namespace log
 
@@ -57,6 +63,8 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { log::setSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    log::setSink(std::move(previous_));
+}
 
 }  // namespace qb

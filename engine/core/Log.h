@@ -14,10 +14,18 @@ namespace log {
 using Sink = std::function<void(LogLevel, std::string_view tag, std::string_view line)>;
 
 void write(LogLevel level, std::string_view tag, std::string_view line);
-inline void debug(std::string_view line) { write(LogLevel::Debug, "game", line); }
-inline void info(std::string_view line) { write(LogLevel::Info, "game", line); }
-inline void warn(std::string_view line) { write(LogLevel::Warning, "engine", line); }
-inline void error(std::string_view line) { write(LogLevel::Error, "engine", line); }
+inline void debug(std::string_view line) {
+    write(LogLevel::Debug, "game", line);
+}
+inline void info(std::string_view line) {
+    write(LogLevel::Info, "game", line);
+}
+inline void warn(std::string_view line) {
+    write(LogLevel::Warning, "engine", line);
+}
+inline void error(std::string_view line) {
+    write(LogLevel::Error, "engine", line);
+}
 
 // Replaces the sink; returns the previous one so a scope can restore it.
 Sink setSink(Sink sink);

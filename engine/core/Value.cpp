@@ -13,11 +13,21 @@ void appendQuoted(std::string& out, const std::string& s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -57,7 +67,9 @@ const std::string& Value::asText() const {
     return isText() ? std::get<std::string>(v_) : kEmptyText;
 }
 
-const Value::Map& Value::asMap() const { return isMap() ? std::get<Map>(v_) : kEmptyMap; }
+const Value::Map& Value::asMap() const {
+    return isMap() ? std::get<Map>(v_) : kEmptyMap;
+}
 
 std::string Value::toJson() const {
     std::string out;

@@ -4,7 +4,9 @@
 
 namespace qb {
 
-RefPtr<Layer> Layer::create() { return RefPtr<Layer>(new Layer()); }
+RefPtr<Layer> Layer::create() {
+    return RefPtr<Layer>(new Layer());
+}
 
 Layer::Layer() {
     if (Stage* s = Stage::current()) {

@@ -9,9 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
-#include "engine/schedule/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Stage.h"
+#include "engine/schedule/Scheduler.h"
 
 namespace qb {
 
@@ -28,9 +28,13 @@ Stage* stageOrWarn(const char* what) {
 }
 }  // namespace
 
-RefPtr<Node> Node::create() { return RefPtr<Node>(new Node()); }
+RefPtr<Node> Node::create() {
+    return RefPtr<Node>(new Node());
+}
 
-Node::Node() { ++gLiveNodes; }
+Node::Node() {
+    ++gLiveNodes;
+}
 
 Node::~Node() {
     if (Stage* s = Stage::current()) {
@@ -44,7 +48,9 @@ Node::~Node() {
     --gLiveNodes;
 }
 
-long Node::liveCount() { return gLiveNodes.load(); }
+long Node::liveCount() {
+    return gLiveNodes.load();
+}
 
 // --- geometry ---
 
@@ -99,7 +105,9 @@ bool Node::isVisibleInTree() const {
 
 // --- tree ---
 
-void Node::addChild(RefPtr<Node> child) { addChild(std::move(child), 0); }
+void Node::addChild(RefPtr<Node> child) {
+    addChild(std::move(child), 0);
+}
 
 void Node::addChild(RefPtr<Node> child, int z, int tag) {
     if (child) {
@@ -131,7 +139,9 @@ void Node::insertChild(RefPtr<Node> child, int z) {
     childrenDirty_ = true;
 }
 
-void Node::removeChild(Node* child) { detachChild(child, true); }
+void Node::removeChild(Node* child) {
+    detachChild(child, true);
+}
 
 void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find_if(children_.begin(), children_.end(),

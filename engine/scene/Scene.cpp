@@ -4,7 +4,9 @@
 
 namespace qb {
 
-RefPtr<Scene> Scene::create() { return RefPtr<Scene>(new Scene()); }
+RefPtr<Scene> Scene::create() {
+    return RefPtr<Scene>(new Scene());
+}
 
 Scene::Scene() {
     if (Stage* s = Stage::current()) {

@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
-#include "engine/schedule/Scheduler.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/schedule/Scheduler.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace qb {
@@ -65,22 +65,48 @@ Stage::~Stage() {
     }
 }
 
-Stage& Stage::get() { return *gStage; }
-Stage* Stage::current() { return gStage; }
+Stage& Stage::get() {
+    return *gStage;
+}
+Stage* Stage::current() {
+    return gStage;
+}
 
-TextureCache& Stage::textures() { return *textures_; }
-SpriteFrameCache& Stage::frames() { return *frames_; }
-Renderer& Stage::renderer() { return *renderer_; }
-Audio& Stage::audio() { return *audio_; }
-KeyValueStore& Stage::store() { return *store_; }
-PlatformBridge& Stage::bridge() { return *bridge_; }
+TextureCache& Stage::textures() {
+    return *textures_;
+}
+SpriteFrameCache& Stage::frames() {
+    return *frames_;
+}
+Renderer& Stage::renderer() {
+    return *renderer_;
+}
+Audio& Stage::audio() {
+    return *audio_;
+}
+KeyValueStore& Stage::store() {
+    return *store_;
+}
+PlatformBridge& Stage::bridge() {
+    return *bridge_;
+}
 
-void Stage::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
-void Stage::setAudio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
-void Stage::setStore(std::unique_ptr<KeyValueStore> s) { store_ = std::move(s); }
-void Stage::setBridge(std::unique_ptr<PlatformBridge> b) { bridge_ = std::move(b); }
+void Stage::setRenderer(std::unique_ptr<Renderer> r) {
+    renderer_ = std::move(r);
+}
+void Stage::setAudio(std::unique_ptr<Audio> a) {
+    audio_ = std::move(a);
+}
+void Stage::setStore(std::unique_ptr<KeyValueStore> s) {
+    store_ = std::move(s);
+}
+void Stage::setBridge(std::unique_ptr<PlatformBridge> b) {
+    bridge_ = std::move(b);
+}
 
-void Stage::run(RefPtr<Scene> scene) { replace(std::move(scene)); }
+void Stage::run(RefPtr<Scene> scene) {
+    replace(std::move(scene));
+}
 
 void Stage::replace(RefPtr<Scene> scene, Transition t) {
     if (!scene) {
@@ -98,16 +124,26 @@ void Stage::push(RefPtr<Scene> scene) {
     stack_->pending.push_back({StackImpl::Op::Push, std::move(scene), {}});
 }
 
-void Stage::pop() { stack_->pending.push_back({StackImpl::Op::Pop, nullptr, {}}); }
-void Stage::end() { stack_->pending.push_back({StackImpl::Op::End, nullptr, {}}); }
-bool Stage::hasEnded() const { return stack_->ended; }
+void Stage::pop() {
+    stack_->pending.push_back({StackImpl::Op::Pop, nullptr, {}});
+}
+void Stage::end() {
+    stack_->pending.push_back({StackImpl::Op::End, nullptr, {}});
+}
+bool Stage::hasEnded() const {
+    return stack_->ended;
+}
 
 Scene* Stage::runningScene() const {
     return stack_->scenes.empty() ? nullptr : stack_->scenes.back().get();
 }
 
-int Stage::sceneCount() const { return static_cast<int>(stack_->scenes.size()); }
-bool Stage::inTransition() const { return false; }
+int Stage::sceneCount() const {
+    return static_cast<int>(stack_->scenes.size());
+}
+bool Stage::inTransition() const {
+    return false;
+}
 
 void Stage::tick(float dt) {
     auto& st = *stack_;
@@ -140,7 +176,9 @@ void Stage::tick(float dt) {
                     st.scenes.back()->onEnter();
                 }
                 break;
-            case StackImpl::Op::End: st.ended = true; break;
+            case StackImpl::Op::End:
+                st.ended = true;
+                break;
         }
     }
     ++frame_;
