@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/audio/NullAudio.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/core/AssetRoot.h"
+#include "engine/core/Log.h"
+
+namespace qb {
+namespace {
+
+using Kind = AudioEvent::Kind;
+
+TEST(RecordingAudio, MusicReplacesAndStops) {
+    RecordingAudio audio;
+    audio.playMusic("sounds/bg1.mp3", true);
+    audio.playMusic("sounds/main.mp3", false);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_EQ(audio.currentMusic(), "sounds/main.mp3");
+    EXPECT_FALSE(audio.musicLooping());
+    audio.advance(1000);  // no duration known: once-music plays until stopped
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(audio.currentMusic(), "");
+
+    ASSERT_EQ(audio.events().size(), 3u);
+    EXPECT_EQ(audio.events()[0].kind, Kind::MusicPlay);
+    EXPECT_TRUE(audio.events()[0].loop);
+    EXPECT_EQ(audio.events()[2].kind, Kind::MusicStop);
+    EXPECT_EQ(audio.events()[2].path, "sounds/main.mp3");
+}
+
+TEST(RecordingAudio, OnceMusicWithADurationEndsLoopedDoesNot) {
+    struct Case {
+        bool loop;
+        double advanced;
+        bool playing;
+    };
+    const Case cases[] = {{false, 1.9, true}, {false, 2.0, false}, {true, 10, true}};
+    for (const auto& c : cases) {
+        RecordingAudio audio;
+        audio.setMusicDuration("sounds/win.mp3", 2.0);
+        audio.playMusic("sounds/win.mp3", c.loop);
+        audio.advance(c.advanced / 2);
+        audio.advance(c.advanced / 2);
+        EXPECT_EQ(audio.isMusicPlaying(), c.playing) << c.loop << " " << c.advanced;
+    }
+}
+
+TEST(RecordingAudio, EffectsGetDistinctHandlesAndStop) {
+    RecordingAudio audio;
+    int a = audio.playEffect("sounds/btn.mp3");
+    int b = audio.playEffect("sounds/boom.mp3", true, 1.5f, -0.5f, 0.8f);
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(audio.playingEffectCount(), 2);
+
+    const AudioEvent& played = audio.events()[1];
+    EXPECT_EQ(played.handle, b);
+    EXPECT_TRUE(played.loop);
+    EXPECT_FLOAT_EQ(played.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(played.pan, -0.5f);
+    EXPECT_FLOAT_EQ(played.gain, 0.8f);
+
+    audio.stopEffect(a);
+    audio.stopEffect(12345);  // unknown: recorded, harmless
+    EXPECT_FALSE(audio.isEffectPlaying(a));
+    EXPECT_TRUE(audio.isEffectPlaying(b));
+    EXPECT_EQ(audio.events()[2].path, "sounds/btn.mp3");
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.playingEffectCount(), 0);
+    EXPECT_EQ(audio.count(Kind::EffectPlay), 2);
+    EXPECT_EQ(audio.count(Kind::EffectPlay, "sounds/btn.mp3"), 1);
+}
+
+TEST(AudioVolumes, AreClampedToZeroOne) {
+    const std::pair<float, float> cases[] = {
+        {0.5f, 0.5f}, {-1, 0}, {3, 1}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (auto [given, kept] : cases) {
+        RecordingAudio rec;
+        NullAudio null;
+        for (Audio* a : {static_cast<Audio*>(&rec), static_cast<Audio*>(&null)}) {
+            a->setMusicVolume(given);
+            a->setEffectsVolume(given);
+            EXPECT_FLOAT_EQ(a->musicVolume(), kept) << given;
+            EXPECT_FLOAT_EQ(a->effectsVolume(), kept) << given;
+        }
+        EXPECT_FLOAT_EQ(rec.events().back().volume, kept);
+    }
+}
+
+TEST(RecordingAudio, ListenerSeesEveryCall) {
+    RecordingAudio audio;
+    std::vector<std::string> heard;
+    audio.setListener([&](const AudioEvent& e) { heard.push_back(AudioEvent::kindName(e.kind)); });
+    audio.preloadMusic("sounds/main.mp3");
+    audio.preloadEffect("sounds/btn.mp3");
+    audio.playMusic("sounds/main.mp3", true);
+    audio.setMusicVolume(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"musicPreload", "effectPreload", "musicPlay",
+                                               "musicVolume"}));
+    EXPECT_EQ(audio.preloadedEffects().count("sounds/btn.mp3"), 1u);
+}
+
+// A short mono 16-bit WAV of silence, enough for SDL_mixer to load and play.
+std::string tinyWav(int samples) {
+    auto le = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    std::string w = "RIFF";
+    le(w, 36 + samples * 2, 4);
+    w += "WAVEfmt ";
+    le(w, 16, 4);
+    le(w, 1, 2);      // PCM
+    le(w, 1, 2);      // mono
+    le(w, 22050, 4);  // rate
+    le(w, 44100, 4);  // bytes per second
+    le(w, 2, 2);
+    le(w, 16, 2);
+    w += "data";
+    le(w, samples * 2, 4);
+    w.append(static_cast<size_t>(samples) * 2, '\0');
+    return w;
+}
+
+class SdlMixerAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) / "qb_audio_test";
+        std::filesystem::create_directories(dir_ / "sounds");
+        write("sounds/tick.wav", tinyWav(22050));
+        write("sounds/broken.wav", "RIFF this is not a sound");
+        oldRoot_ = assets::root();
+        assets::setRoot(dir_.string());
+    }
+    void TearDown() override {
+        assets::setRoot(oldRoot_);
+        std::filesystem::remove_all(dir_);
+    }
+    void write(const std::string& rel, const std::string& bytes) {
+        std::ofstream(dir_ / rel, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path dir_;
+    std::string oldRoot_;
+};
+
+TEST_F(SdlMixerAudioTest, PlaysARealFileOnTheDummyDevice) {
+    SdlMixerAudio audio;
+    ASSERT_TRUE(audio.isOpen());
+    audio.preloadEffect("sounds/tick.wav");
+    int h = audio.playEffect("sounds/tick.wav", false, 1, 0.5f, 0.5f);
+    EXPECT_GT(h, 0);
+    EXPECT_NE(audio.playEffect("sounds/tick.wav"), h);
+    audio.stopEffect(h);
+    audio.stopAllEffects();
+
+    audio.playMusic("sounds/tick.wav", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_EQ(audio.currentMusic(), "sounds/tick.wav");
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlMixerAudioTest, BadFilesLogOnceAndPlayNothing) {
+    const char* paths[] = {"sounds/missing.mp3", "sounds/broken.wav", "../outside.wav",
+                           "/etc/passwd"};
+    SdlMixerAudio audio;
+    for (const char* path : paths) {
+        LogCapture log;
+        EXPECT_EQ(audio.playEffect(path), 0) << path;
+        audio.preloadEffect(path);
+        audio.playMusic(path, false);
+        EXPECT_FALSE(audio.isMusicPlaying()) << path;
+        EXPECT_EQ(log.lineCount(), audio.isOpen() ? 1 : 0) << log.text();
+        EXPECT_TRUE(log.contains(path)) << log.text();
+    }
+}
+
+TEST(SdlMixerAudioNoDevice, StaysSilentAndKeepsState) {
+    // An audio driver that does not exist stands for a machine without a sound card.
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        LogCapture log;
+        SdlMixerAudio audio;
+        EXPECT_FALSE(audio.isOpen());
+        EXPECT_EQ(log.lineCount(), 1);
+        EXPECT_EQ(audio.playEffect("sounds/btn.mp3"), 0);
+        audio.playMusic("sounds/main.mp3", true);
+        EXPECT_EQ(audio.currentMusic(), "sounds/main.mp3");
+        audio.setMusicVolume(0);
+        EXPECT_FLOAT_EQ(audio.musicVolume(), 0);
+    }
+    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qb
