@@ -1,17 +1,33 @@
 #pragma once
 
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Image.h"
 
 namespace qb {
 
 class Texture;
 
 // Draws textured quads given in design units (origin lower-left, y up); the backend maps design
-// units to its pixels.
+// units to its pixels. On the frame the design size spans the whole frame; inside a render
+// target one design unit is one target pixel and rows are stored bottom-up (design y = 0 is
+// row 0), as GPU targets do.
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    // The design size follows the fixed-height rule (480 high) until the stage sets it.
+    explicit Renderer(Size framePixels);
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    Size framePixels() const { return framePixels_; }
+    Size designSize() const { return designSize_; }
+    void setDesignSize(Size design) { designSize_ = design; }
 
     virtual void beginFrame(Color4 clear) = 0;
     virtual void endFrame() = 0;
@@ -22,6 +38,45 @@ public:
                           const Affine& nodeToWorld, Color4 color, bool flipX, bool flipY) = 0;
     // A solid rectangle (placeholders, fades).
     virtual void fillQuad(Size size, const Affine& nodeToWorld, Color4 color) = 0;
+
+    // Null when the backend cannot make the texture (the reason is logged).
+    virtual RefPtr<Texture> createTexture(const Image& image) = 0;
+    // A blank, transparent target of w x h pixels.
+    virtual RefPtr<Texture> createTarget(int width, int height) = 0;
+
+    // Drawing goes into `target` (cleared to `clear`; nothing keeps what it holds) until the
+    // matching endTarget; targets nest.
+    void beginTarget(Texture& target, std::optional<Color4> clear = Color4{0, 0, 0, 0});
+    void endTarget();
+    bool drawingToTarget() const { return !targets_.empty(); }
+
+    // The pixels of what is being drawn now (the frame, or the bound target in its storage
+    // order). The null backend gives a blank picture of the right size.
+    virtual Image readPixels() = 0;
+
+    // Pixels (origin top-left of the surface being drawn) <- design units.
+    Affine designToPixels() const;
+    // The size in pixels of the surface being drawn now.
+    Size surfacePixels() const;
+
+protected:
+    // Null binds the frame.
+    virtual void bindTarget(Texture* target) = 0;
+    virtual void clearSurface(Color4 color) = 0;
+    void setFramePixels(Size pixels) { framePixels_ = pixels; }
+    // Frees the backend handle of every texture still alive; a backend calls it before it
+    // tears itself down, so textures that outlive it are merely empty.
+    void releaseTextures();
+
+private:
+    friend class Texture;
+    void adopt(Texture* t) { live_.insert(t); }
+    void forget(Texture* t) { live_.erase(t); }
+
+    Size framePixels_;
+    Size designSize_;
+    std::vector<RefPtr<Texture>> targets_;
+    std::unordered_set<Texture*> live_;
 };
 
 }  // namespace qb

@@ -1,11 +1,40 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Ref.h"
+#include "engine/scene/Texture.h"
+
 namespace qb {
 
-// Textures by path, loaded once. (Filled in by the render work.)
+class Renderer;
+
+// Textures by asset path, decoded once. Paths resolve inside the asset root only.
 class TextureCache {
 public:
-    void clear() {}
+    // Without a renderer the cache uses the current stage's, looked up at each load, so the host
+    // may install the renderer after the stage is made.
+    explicit TextureCache(Renderer* renderer = nullptr) : renderer_(renderer) {}
+
+    // Null, with one log line naming the file and the cause, when the file is missing, damaged,
+    // outside the asset root, or there is no renderer.
+    RefPtr<Texture> get(std::string_view path);
+    // As get, but says the cause in `error` instead of logging it.
+    RefPtr<Texture> load(std::string_view path, std::string& error);
+    bool contains(std::string_view path) const;
+    void clear() { textures_.clear(); }
+    size_t count() const { return textures_.size(); }
+    // RGBA bytes of every cached texture.
+    size_t totalBytes() const;
+
+private:
+    Renderer* renderer() const;
+
+    Renderer* renderer_;
+    std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
 };
 
 }  // namespace qb
