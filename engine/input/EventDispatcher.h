@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -11,7 +12,8 @@ namespace qb {
 
 class Node;
 
-// One finger, in design units (world space).
+// One finger, in design units (world space). Hosts fill in the id and the location; the
+// dispatcher keeps where the touch began and where it was at the event before.
 struct Touch {
     int id = 0;
     Vec2 location;
@@ -63,7 +65,12 @@ public:
 };
 
 // Holds every listener and delivers queued input once a tick. Touches travel front to back in
-// drawing order (a scene's own listeners last).
+// drawing order (a scene's own listeners last) and skip invisible subtrees; keys and readings go
+// to every active listener. A listener acts only while its node is active and it is enabled.
+//
+// Listeners are kept until removed or until their node is destroyed, so a pushed-over scene finds
+// its listeners again when it comes back. A listener's callbacks must not hold a RefPtr to its
+// own node, or the node can never be destroyed.
 class EventDispatcher {
 public:
     EventDispatcher();
@@ -71,9 +78,11 @@ public:
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
+    // A listener hangs on one node; adding one that already hangs somewhere is refused (null).
     Listener* add(Node* node, RefPtr<Listener> listener);
     void remove(Listener* listener);
     void removeAll(Node* node);
+    int listenerCount() const;
 
     // Input from the host, delivered at the next tick.
     void touchesBegan(std::vector<Touch> touches);
@@ -91,10 +100,14 @@ public:
     // Delivers the queue to the listeners under `root`. While `blocked` (a transition), queued
     // input is dropped and claimed touches are cancelled.
     void dispatch(Node* root, bool blocked);
+    // Ends every touch in progress: its claimers and the multi-touch listeners under `root` get
+    // onCancelled, then the touches are forgotten (later moves of those ids go nowhere). The
+    // stage calls it before it changes scenes, while the old ones are still on the stage.
+    void cancelTouches(Node* root);
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace qb

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
@@ -54,14 +55,30 @@ public:
     float contentScale() const { return framePixels_.height / winSize_.height; }
 
     // --- the scene stack; every change takes effect at the start of the next tick ---
+    //
+    // A covered scene is off the stage (onExit) until a pop brings it back (onEnter); the stage
+    // releases every scene it takes off for good. Null scenes, and scenes the stage already
+    // holds, are refused with one log line. A change asked for during a transition first ends
+    // the transition.
     void run(RefPtr<Scene> scene);
+    // Swaps the top scene; the ones it covers stay where they are.
     void replace(RefPtr<Scene> scene, Transition t = Transition::none());
+    // Swaps the whole stack: the covered scenes are released too (leaving an overlay for a new
+    // screen, when the covered level will never be shown again).
+    void replaceAll(RefPtr<Scene> scene, Transition t = Transition::none());
     void push(RefPtr<Scene> scene);
+    // Refused when no scene lies below the top one.
     void pop();
     // Ends the main loop.
     void end();
     bool hasEnded() const;
+    // The top scene; during a transition, the incoming one.
     Scene* runningScene() const;
+    // The stack, bottom first (tests and the trace).
+    std::vector<Scene*> scenes() const;
+    // During a transition, the scene on its way out; otherwise null.
+    Scene* outgoingScene() const;
+    // Scenes the stage holds: the stack and, during a transition, the outgoing scene.
     int sceneCount() const;
     bool inTransition() const;
 
@@ -83,17 +100,19 @@ public:
     PlatformBridge& bridge();
     bool hasRenderer() const { return renderer_ != nullptr; }
 
-    // The host installs the backends.
+    // The host installs the backends; the renderer learns the design size here.
     void setRenderer(std::unique_ptr<Renderer> r);
     void setAudio(std::unique_ptr<Audio> a);
     void setStore(std::unique_ptr<KeyValueStore> s);
     void setBridge(std::unique_ptr<PlatformBridge> b);
 
-    // Draws the running scene(s) with the installed renderer.
+    // Draws the running scene, or both scenes of a transition, with the installed renderer.
     void draw();
 
 private:
     struct StackImpl;
+    void applyPending();
+    void finishTransition();
 
     Size framePixels_;
     Size winSize_;
