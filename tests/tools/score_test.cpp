@@ -221,6 +221,8 @@ TEST(ScoreCompile, FaultsAreRefusedWithFileAndLine) {
         {"instrument b sustain=2\n", "bad.score:4: sustain '2' is outside 0..1"},
         {"track a\ntempo 90\n", "bad.score:5: header line 'tempo' after the first track"},
         {"loop yes\ntrack a\nnotes C4\n", "bad.score: a looping score needs 'length N bars'"},
+        {"length 1 bars\nloop yes\ntrack a\nnotes C4:3 D4:2\n",
+         "bad.score:7: notes run past the end of the loop"},
         {"rate 48000\n", "bad.score:4: rate must be 44100 or 22050"},
         {"sweep 0 1 C4\n", "bad.score:4: usage: sweep AT DUR FROM TO"},
     };

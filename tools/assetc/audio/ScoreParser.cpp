@@ -388,6 +388,10 @@ bool ScoreParser::notes(const std::vector<std::string>& words) {
             if (at + seconds > kMaxSeconds) {
                 return fail("track runs past 120 s");
             }
+            // A note past the end of a loop would wrap into its start: always a slip.
+            if (score.loop && lengthGiven && at + seconds > score.lengthSeconds + 1e-9) {
+                return fail("notes run past the end of the loop");
+            }
             if (what == "r") {
                 continue;
             }
