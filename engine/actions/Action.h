@@ -7,7 +7,8 @@ namespace qb {
 class Node;
 
 // Something that changes a node over time. An action runs on one node at a time; starting it
-// again restarts it from the beginning.
+// again restarts it from the beginning. stop() is called when it finishes or is stopped; after
+// it, target() is null.
 class Action : public Ref {
 public:
     virtual void startWithTarget(Node* target) { target_ = target; }
@@ -24,6 +25,11 @@ protected:
     Action() = default;
     Node* target_ = nullptr;
     int tag_ = -1;
+
+private:
+    friend class ActionManager;
+    // Held by the action manager: running on some node now.
+    bool managed_ = false;
 };
 
 }  // namespace qb
