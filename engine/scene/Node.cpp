@@ -39,7 +39,8 @@ Node::Node() {
 Node::~Node() {
     if (Stage* s = Stage::current()) {
         s->scheduler().unscheduleAll(this);
-        s->actions().stopAll(this);
+        // Not stopAll: stopping an action may call back into this half-destroyed node.
+        s->actions().removeTarget(this);
         s->input().removeAll(this);
     }
     for (auto& c : children_) {

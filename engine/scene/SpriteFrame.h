@@ -35,6 +35,8 @@ private:
 class FrameTarget {
 public:
     virtual void setSpriteFrame(RefPtr<SpriteFrame> frame) = 0;
+    // The frame shown now, so that an animation can put it back afterwards; null if none.
+    virtual SpriteFrame* displayedFrame() const { return nullptr; }
 
 protected:
     ~FrameTarget() = default;
