@@ -57,6 +57,12 @@ size_t commentStart(std::string_view line) {
     return line.size();
 }
 
+// "x4" at the end of a notes line repeats it; "x:2" is a hit, not a repeat.
+bool isRepeat(std::string_view word) {
+    return word.size() > 1 && word[0] == 'x' &&
+           word.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
 double semitonesToRatio(double semitones) {
     return std::pow(2.0, semitones / 12.0);
 }
@@ -362,7 +368,7 @@ bool ScoreParser::notes(const std::vector<std::string>& words) {
     }
     size_t end = words.size();
     int repeat = 1;
-    if (end > 2 && words[end - 1].size() > 1 && words[end - 1][0] == 'x') {
+    if (end > 2 && isRepeat(words[end - 1])) {
         double n = 0.0;
         if (!number(std::string_view(words[end - 1]).substr(1), 1, kMaxRepeat, "repeat", n)) {
             return false;

@@ -14,6 +14,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kEndFade = 0.01;  // seconds faded out at the end of a one-shot sound
 constexpr double kKnee = 0.6;      // below this the mix passes untouched
+constexpr double kCeiling = 0.95;  // headroom for the overshoot that lossy encoding adds
 
 // Band-limits the steps of saw and square so high notes do not alias into a hiss.
 double polyBlep(double t, double dt) {
@@ -75,7 +76,7 @@ float softClip(double x) {
     if (a <= kKnee) {
         return static_cast<float>(x);
     }
-    double y = kKnee + (1.0 - kKnee) * std::tanh((a - kKnee) / (1.0 - kKnee));
+    double y = kKnee + (kCeiling - kKnee) * std::tanh((a - kKnee) / (kCeiling - kKnee));
     return static_cast<float>(x < 0 ? -y : y);
 }
 
