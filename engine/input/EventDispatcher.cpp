@@ -58,36 +58,50 @@ struct EventDispatcher::Impl {
     std::map<int, TouchState> touches;
     bool accelEnabled = false;
 
-    void collect(const Node& n, bool visible, Order& out) const {
+    void appendOwn(const Node& n, bool visible, Order& out) const {
+        auto it = byNode.find(&n);
+        if (it == byNode.end()) {
+            return;
+        }
+        for (const auto& l : it->second) {
+            out.all.push_back(l);
+            if (visible) {
+                out.touchable.push_back(l);
+            }
+        }
+    }
+
+    // Appends back to front (drawing order); one node's listeners keep the order they were
+    // added in once the list is turned around.
+    void collect(const Node& n, bool visible, bool own, Order& out) const {
         visible = visible && n.isVisible();
         const auto& kids = n.sortedChildren();
         size_t i = 0;
         for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) {
-            collect(*kids[i], visible, out);
+            collect(*kids[i], visible, true, out);
         }
-        auto it = byNode.find(&n);
-        if (it != byNode.end()) {
-            // Reversed here so that, once the whole list is reversed, one node's listeners keep
-            // the order they were added in.
-            for (auto l = it->second.rbegin(); l != it->second.rend(); ++l) {
-                out.all.push_back(*l);
-                if (visible) {
-                    out.touchable.push_back(*l);
-                }
-            }
+        if (own) {
+            Order mine;
+            appendOwn(n, visible, mine);
+            out.all.insert(out.all.end(), mine.all.rbegin(), mine.all.rend());
+            out.touchable.insert(out.touchable.end(), mine.touchable.rbegin(),
+                                 mine.touchable.rend());
         }
         for (; i < kids.size(); ++i) {
-            collect(*kids[i], visible, out);
+            collect(*kids[i], visible, true, out);
         }
     }
 
+    // Front to back, the root's own listeners last even behind its z < 0 children.
     Order orderUnder(Node* root) const {
         Order o;
-        if (root) {
-            collect(*root, true, o);
+        if (!root) {
+            return o;
         }
+        collect(*root, true, false, o);
         std::reverse(o.touchable.begin(), o.touchable.end());
         std::reverse(o.all.begin(), o.all.end());
+        appendOwn(*root, root->isVisible(), o);
         return o;
     }
 
