@@ -1,5 +1,7 @@
 #include "engine/actions/RepeatForever.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace qb {
@@ -20,12 +22,13 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::step(float dt) {
     action_->step(dt);
     while (target_ && action_->isDone()) {
-        double over = action_->elapsed() - action_->duration();
+        double over = std::max(0.0, action_->elapsed() - action_->duration());
         action_->startWithTarget(target_);
         // An action of no duration runs once a tick, not endlessly within one.
-        if (action_->duration() <= 0 || over <= 0) {
+        if (action_->duration() <= 0) {
             return;
         }
+        // Even with nothing left over: the next run shows its start at once (a first frame).
         action_->step(static_cast<float>(over));
     }
 }
