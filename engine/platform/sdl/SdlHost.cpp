@@ -98,9 +98,6 @@ SdlHost::SdlHost(SdlHostOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
 
 SdlHost::~SdlHost() {
-    if (impl_->stage) {
-        impl_->stage->store().flush();
-    }
     // The stage's backends (renderer, mixer) go before the window and SDL itself.
     impl_->stage.reset();
     if (impl_->accelSensor) {
