@@ -5,7 +5,8 @@
 namespace qb {
 
 // The game's side of the host: the host calls these on its main thread. The host is attached
-// before launch, so every callback may use host().
+// before launch, so every callback may use host(); it is not detached, so host() is not for use
+// once the host is gone.
 class Application {
 public:
     Application() = default;

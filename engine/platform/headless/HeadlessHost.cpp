@@ -44,11 +44,8 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     stage_->setBridge(std::move(options.bridge));
 }
 
-HeadlessHost::~HeadlessHost() {
-    if (app_) {
-        app_->attachHost(nullptr);
-    }
-}
+// The application may already be gone (it is often made after the host), so it is not told.
+HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::end() {
     stage_->end();
