@@ -10,6 +10,9 @@ using nlohmann::json;
 
 namespace {
 
+// As deep as the engine's loader goes.
+constexpr int kMaxDepth = 64;
+
 const std::set<std::string> kTypes = {"Panel", "Button", "ImageView", "Text", "LoadingBar"};
 
 const std::set<std::string> kKeys = {"type",     "name",    "tag",      "position",     "anchor",
@@ -125,7 +128,7 @@ bool LayoutValidator::validate(const std::string& text, const std::string& name,
     if (!doc.contains("root")) {
         fail("", "no \"root\" widget");
     } else {
-        widget(doc["root"], "root");
+        widget(doc["root"], "root", 1);
     }
     return clean;
 }
@@ -150,7 +153,11 @@ void LayoutValidator::frame(const json& w, const char* key, bool required,
     }
 }
 
-void LayoutValidator::widget(const json& w, const std::string& path) {
+void LayoutValidator::widget(const json& w, const std::string& path, int depth) {
+    if (depth > kMaxDepth) {
+        fail(path + ": ", "widgets nest deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
     if (!w.is_object()) {
         fail(path + ": ", "a widget is a JSON object");
         return;
@@ -183,7 +190,7 @@ void LayoutValidator::widget(const json& w, const std::string& path) {
     auto at = [&](const char* key) -> const json& { return w[key]; };
     check("tag", w.contains("tag") && at("tag").is_number_integer(), "an integer");
     check("z", w.contains("z") && at("z").is_number_integer(), "an integer");
-    for (const char* key : {"position", "anchor", "size", "scale"}) {
+    for (const char* key : {"position", "anchor", "scale"}) {
         check(key, w.contains(key) && numbers(at(key), 2), "two numbers [a, b]");
     }
     check("visible", w.contains("visible") && at("visible").is_boolean(), "true or false");
@@ -198,8 +205,13 @@ void LayoutValidator::widget(const json& w, const std::string& path) {
     check("userData", w.contains("userData") && at("userData").is_string(), "a string");
     check("text", w.contains("text") && at("text").is_string(), "a string");
     check("fontSize",
-          w.contains("fontSize") && at("fontSize").is_number() && at("fontSize").get<double>() > 0,
-          "a positive number");
+          w.contains("fontSize") && at("fontSize").is_number_integer() &&
+              at("fontSize").get<long long>() >= 1 && at("fontSize").get<long long>() <= 512,
+          "an integer 1..512");
+    check("size",
+          w.contains("size") && numbers(at("size"), 2) && at("size")[0].get<double>() >= 0 &&
+              at("size")[1].get<double>() >= 0,
+          "two numbers [w, h], neither negative");
     check("align",
           w.contains("align") &&
               (at("align") == "left" || at("align") == "center" || at("align") == "right"),
@@ -233,7 +245,8 @@ void LayoutValidator::widget(const json& w, const std::string& path) {
         }
         for (std::size_t i = 0; i < children.size(); ++i) {
             widget(children[i],
-                   (name.empty() ? path : name) + ".children[" + std::to_string(i) + "]");
+                   (name.empty() ? path : name) + ".children[" + std::to_string(i) + "]",
+                   depth + 1);
         }
     }
 }

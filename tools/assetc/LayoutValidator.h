@@ -25,7 +25,7 @@ public:
     bool validate(const std::string& text, const std::string& file, Report& report);
 
 private:
-    void widget(const nlohmann::json& w, const std::string& where);
+    void widget(const nlohmann::json& w, const std::string& path, int depth);
     void fail(const std::string& where, const std::string& message);
     void warn(const std::string& where, const std::string& message);
     void frame(const nlohmann::json& w, const char* key, bool required, const std::string& where);
