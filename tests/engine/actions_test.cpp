@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,15 @@
 
 namespace qb {
 namespace {
+
+// Table cases print as their description.
+template <typename Case>
+requires requires(const Case& c) {
+    c.what;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // A stage with one running scene; tick numbers count from 1 after set-up.
 class ActionsTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@
 
 namespace qb {
 namespace {
+
+// Table cases print as their description.
+template <typename Case>
+requires requires(const Case& c) {
+    c.what;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // A stage with one running scene; tick numbers count from 1 after set-up.
 class SchedulerTest : public ::testing::Test {
