@@ -17,7 +17,7 @@ int usage() {
         "       assetc --check SRC_DIR\n"
         "       assetc --require LISTFILE OUT_DIR\n",
         stderr);
-    return 2;
+    return 1;
 }
 
 int finish(const assetc::Report& report) {
