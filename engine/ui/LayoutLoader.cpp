@@ -239,6 +239,7 @@ public:
         w->setLocalZOrder(f.integer("z", 0));
         w->setVisible(f.boolean("visible", true));
         w->setTouchEnabled(f.boolean("touchEnabled", w->isTouchEnabled()));
+        w->setSwallowTouches(f.boolean("swallowTouches", true));
         w->setOpacity(static_cast<uint8_t>(f.integer("opacity", 255, 0, 255)));
         w->setColor(f.color("color"));
         w->setUserData(f.string("userData"));

@@ -13,12 +13,19 @@ Widget::Widget() {
 Widget::~Widget() = default;
 
 Widget* Widget::findIn(const Node* root, std::string_view name) {
-    return root ? dynamic_cast<Widget*>(root->findByName(name)) : nullptr;
+    return root && !name.empty() ? dynamic_cast<Widget*>(root->findByName(name)) : nullptr;
 }
 
 void Widget::setTouchEnabled(bool enabled) {
     touchEnabled_ = enabled;
     syncListener();
+}
+
+void Widget::setSwallowTouches(bool swallow) {
+    swallow_ = swallow;
+    if (listener_) {
+        listener_->swallow = swallow;
+    }
 }
 
 void Widget::onEnter() {
@@ -41,7 +48,7 @@ void Widget::syncListener() {
     bool want = isRunning() && touchEnabled_;
     if (want && !listener_) {
         listener_ = TouchListener::create();
-        listener_->swallow = true;
+        listener_->swallow = swallow_;
         listener_->onBegan = [this](const Touch& t) { return touchBegan(t); };
         listener_->onMoved = [this](const Touch& t) { touchMoved(t); };
         listener_->onEnded = [this](const Touch& t) { touchEnded(t, false); };

@@ -18,8 +18,8 @@ enum class TouchEventType { Began, Moved, Ended, Canceled };
 using TouchHandler = std::function<void(Widget* sender, TouchEventType type)>;
 
 // A node of a layout: found by name, carries a tag and a user-data string, and, while touch
-// enabled, takes the touches that begin inside its box. A widget that takes a touch claims and
-// swallows it, so nothing behind it sees that finger.
+// enabled, takes the touches that begin inside its box. A widget that takes a touch claims it
+// and, unless told otherwise, swallows it, so nothing behind it sees that finger.
 //
 // The widget's listener hangs on the widget itself: pausing a parent or the scene leaves it live.
 class Widget : public Node {
@@ -33,10 +33,15 @@ public:
     bool isTouchEnabled() const { return touchEnabled_; }
     void setTouchEnabled(bool enabled);
     void setTouchHandler(TouchHandler handler) { handler_ = std::move(handler); }
+    // Off: the listeners behind see the touches this widget takes too (a slot on a page that
+    // drags).
+    bool swallowsTouches() const { return swallow_; }
+    void setSwallowTouches(bool swallow);
     // A touch that began inside is still down (whether or not the finger is inside now).
     bool isHeld() const { return heldId_ >= 0; }
 
-    // The first widget of that name anywhere below this one (not this one itself).
+    // The first widget of that name anywhere below this one (not this one itself); an empty
+    // name finds nothing.
     Widget* find(std::string_view name) const { return findIn(this, name); }
     template <class T>
     T* findAs(std::string_view name) const {
@@ -71,6 +76,7 @@ private:
 
     std::string userData_;
     bool touchEnabled_ = false;
+    bool swallow_ = true;
     TouchHandler handler_;
     RefPtr<TouchListener> listener_;
     int heldId_ = -1;

@@ -8,6 +8,7 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -54,6 +55,7 @@ protected:
     void TearDown() override {
         LayoutLoader::releaseSharedState();
         RenderFixture::TearDown();
+        TextRasterizer::closeFonts();
     }
 };
 
@@ -124,6 +126,7 @@ TEST_F(LayoutTest, BuildsTheTypedTreeWithEveryField) {
     EXPECT_EQ(root->find("level1")->find("Image_locked"), locked);
 
     EXPECT_EQ(root->find("nothing"), nullptr);
+    EXPECT_EQ(root->find(""), nullptr);
     EXPECT_EQ(root->findAs<Button>("Image_logo"), nullptr) << "wrong type gives null";
 
     // Drawing order follows z, then the file's order.

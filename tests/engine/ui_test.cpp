@@ -129,11 +129,24 @@ TEST_F(ButtonTest, ReportsEachPhaseAndShowsThePressedPictureWhileInside) {
     }
 }
 
-TEST_F(ButtonTest, SwallowsTheTouchesItTakes) {
-    tap({100, 100});
-    EXPECT_EQ(reachedBehind, 0);
-    tap({300, 300});
-    EXPECT_EQ(reachedBehind, 1);
+TEST_F(ButtonTest, SwallowsTheTouchesItTakesUnlessToldNot) {
+    struct Case {
+        bool swallow;
+        Vec2 at;
+        int behind;
+        std::vector<E> events;
+    };
+    for (const Case& c :
+         {Case{true, {100, 100}, 0, {E::Began, E::Ended}}, Case{true, {300, 300}, 1, {}},
+          Case{false, {100, 100}, 1, {E::Began, E::Ended}}}) {
+        SCOPED_TRACE(c.swallow ? "swallowing" : "passing on");
+        events.clear();
+        reachedBehind = 0;
+        button->setSwallowTouches(c.swallow);
+        tap(c.at);
+        EXPECT_EQ(reachedBehind, c.behind);
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST_F(ButtonTest, WorksOnAPausedParentAndInAPausedScene) {
