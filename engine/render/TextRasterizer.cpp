@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -21,11 +22,16 @@ std::map<FontKey, TTF_Font*>& fonts() {
 }
 
 TTF_Font* fontFor(const std::string& file, int size, std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = TTF_GetError();
-        return nullptr;
-    }
     auto& open = fonts();
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            error = TTF_GetError();
+            return nullptr;
+        }
+        // Registered after the font table exists, so it runs before the table is destroyed.
+        static bool registered = std::atexit(TextRasterizer::closeFonts) == 0;
+        (void)registered;
+    }
     auto it = open.find({file, size});
     if (it != open.end()) {
         return it->second;
@@ -151,6 +157,9 @@ void TextRasterizer::closeFonts() {
         TTF_CloseFont(font);
     }
     fonts().clear();
+    if (TTF_WasInit()) {
+        TTF_Quit();
+    }
 }
 
 }  // namespace qb

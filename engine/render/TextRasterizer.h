@@ -25,7 +25,8 @@ public:
 
     // The picture is at least one line high, even for empty text. On failure `error` says why.
     static std::optional<Image> render(const Request& request, std::string& error);
-    // Closes every open font (the end of a test, or of the process).
+    // Closes every open font and the font engine; runs by itself at exit, and the next
+    // rendering opens them again.
     static void closeFonts();
 };
 
