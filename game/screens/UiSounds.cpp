@@ -1,0 +1,23 @@
+#include "game/screens/UiSounds.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/scene/Stage.h"
+#include "game/app/Global.h"
+
+namespace game {
+
+void UiSounds::buttonClick() {
+    if (Global::getGlobalInstance()->soundOn) {
+        buttonClickUnchecked();
+    }
+}
+
+void UiSounds::buttonClickUnchecked() {
+    qb::Stage::get().audio().playEffect(kButton);
+}
+
+void UiSounds::keyClick() {
+    qb::Stage::get().audio().playEffect(kKeyClick);
+}
+
+}  // namespace game
