@@ -123,7 +123,7 @@ TEST(HeadlessHost, InstallsRecordingBackendsUnlessGivenOthers) {
     ASSERT_NE(plain.recordingAudio(), nullptr);
     ASSERT_NE(plain.recordingBridge(), nullptr);
     EXPECT_EQ(&plain.stage().audio(), plain.recordingAudio());
-    EXPECT_FALSE(plain.stage().hasRenderer());
+    EXPECT_TRUE(plain.stage().hasRenderer());
     plain.stage().bridge().send("level", Value(1));
     EXPECT_EQ(plain.recordingBridge()->count("level"), 1);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,14 @@ public:
 private:
     std::vector<int>* alphas_;
 };
+
+// The log without the drawing.
+std::vector<std::string> lifeOf(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(out),
+                 [](const std::string& l) { return l.find("draw") == std::string::npos; });
+    return out;
+}
 
 bool has(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
@@ -117,8 +128,9 @@ TEST(StageStack, PushAndPopEnterAndLeaveInOrderAndReleaseThePoppedScene) {
     EXPECT_EQ(hs.stage().sceneCount(), 2);
     hs.stage().pop();
     hs.ticks(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"level enter", "level exit", "overlay enter",
-                                             "overlay exit", "overlay dies", "level enter"}));
+    EXPECT_EQ(lifeOf(log),
+              (std::vector<std::string>{"level enter", "level exit", "overlay enter",
+                                        "overlay exit", "overlay dies", "level enter"}));
     EXPECT_EQ(hs.stage().sceneCount(), 1);
 }
 

@@ -13,7 +13,7 @@
 namespace qb::test {
 
 // A headless host for one test: a 960 x 540 frame (853.33 x 480 design units), ticks of 1/60 s,
-// no renderer, recording audio and bridge, an in-memory store.
+// the null renderer, recording audio and bridge, an in-memory store.
 //
 //   HeadlessStage hs;
 //   auto* menu = hs.run(MainMenu::create());   // on the stage after one tick

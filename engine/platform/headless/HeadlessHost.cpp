@@ -6,6 +6,7 @@
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Stage.h"
 #include "engine/storage/KeyValueStore.h"
@@ -34,6 +35,9 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
         auto bridge = std::make_unique<RecordingBridge>();
         recordingBridge_ = bridge.get();
         options.bridge = std::move(bridge);
+    }
+    if (!options.renderer) {
+        options.renderer = std::make_unique<NullRenderer>(stage_->framePixels());
     }
     if (!options.store) {
         options.store = std::make_unique<KeyValueStore>();

@@ -26,8 +26,8 @@ struct HeadlessOptions {
     double step = 1.0 / 60;
     // The virtual wall clock at start, in seconds since the epoch.
     double wallClock = 1'700'000'000;
-    // Backends; a null one gets the default: no renderer (nothing is drawn), recording audio,
-    // the in-memory store, the recording bridge.
+    // Backends; a null one gets the default: the null renderer (draws nothing, gives blank
+    // targets of the right size), recording audio, the in-memory store, the recording bridge.
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Audio> audio;
     std::unique_ptr<KeyValueStore> store;
