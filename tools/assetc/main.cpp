@@ -32,6 +32,12 @@ int finish(const assetc::Report& report) {
 
 }  // namespace
 
+// Under LeakSanitizer: fontconfig and pango keep their caches until exit, which is not a leak
+// of ours and would bury the ones that are.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\nleak:libglib\n";
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--check") {
