@@ -1,0 +1,57 @@
+#include "game/frame/LevelRegistry.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "game/frame/LevelParams.h"
+
+namespace game {
+
+namespace {
+
+template <class L>
+qb::RefPtr<qb::Scene> factoryOf() {
+    return L::create();
+}
+
+// Level n's factory in entry n - 1. Written out by hand: a level that registered itself from its
+// own file would be dropped by the linker, nothing else referring to it.
+constexpr LevelFactory kFactories[kLevelCount] = {
+    nullptr,  // 1
+    nullptr,  // 2
+    nullptr,  // 3
+    nullptr,  // 4
+    nullptr,  // 5
+    nullptr,  // 6
+    nullptr,  // 7
+    nullptr,  // 8
+    nullptr,  // 9
+    nullptr,  // 10
+    nullptr,  // 11
+    nullptr,  // 12
+    nullptr,  // 13
+    nullptr,  // 14
+    nullptr,  // 15
+    nullptr,  // 16
+};
+
+}  // namespace
+
+LevelFactory levelFactory(int n) {
+    return n >= 1 && n <= kLevelCount ? kFactories[n - 1] : nullptr;
+}
+
+qb::RefPtr<qb::Scene> createLevel(int n) {
+    LevelFactory factory = levelFactory(n);
+    if (!factory) {
+        qb::log::info("level " + std::to_string(n) + " is not built yet");
+        return nullptr;
+    }
+    qb::RefPtr<qb::Scene> level = factory();
+    if (!level) {
+        qb::log::error("level " + std::to_string(n) + " could not be built");
+    }
+    return level;
+}
+
+}  // namespace game
