@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Texture.h"
 
@@ -49,9 +51,20 @@ Affine Renderer::designToPixels() const {
     if (!targets_.empty()) {
         return Affine::identity();
     }
-    float sx = designSize_.width > 0 ? framePixels_.width / designSize_.width : 1;
-    float sy = designSize_.height > 0 ? framePixels_.height / designSize_.height : 1;
-    return {sx, 0, 0, -sy, 0, framePixels_.height};
+    Rect v = designViewport();
+    float s = designSize_.height > 0 ? v.size.height / designSize_.height : 1;
+    return {s, 0, 0, -s, v.origin.x, v.origin.y + v.size.height};
+}
+
+Rect Renderer::designViewport() const {
+    if (designSize_.width <= 0 || designSize_.height <= 0) {
+        return {0, 0, framePixels_.width, framePixels_.height};
+    }
+    float s =
+        std::fmin(framePixels_.width / designSize_.width, framePixels_.height / designSize_.height);
+    Size shown = designSize_ * s;
+    return {(framePixels_.width - shown.width) / 2, (framePixels_.height - shown.height) / 2,
+            shown.width, shown.height};
 }
 
 Size Renderer::surfacePixels() const {

@@ -56,6 +56,10 @@ public:
 
     // Pixels (origin top-left of the surface being drawn) <- design units.
     Affine designToPixels() const;
+    // Where the design area sits in the frame, in pixels (origin top-left): scaled uniformly to
+    // fit and centred, so a window resized to another aspect shows bars rather than stretching.
+    // It fills the frame exactly at the size the design was made for.
+    Rect designViewport() const;
     // The size in pixels of the surface being drawn now.
     Size surfacePixels() const;
 

@@ -151,7 +151,9 @@ void SdlRenderer::beginFrame(Color4 clear) {
         setFramePixels({static_cast<float>(w), static_cast<float>(h)});
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     clearSurface(clear);
+    clipToViewport(true);
 }
 
 void SdlRenderer::endFrame() {
@@ -281,6 +283,21 @@ Image SdlRenderer::readPixels() {
 void SdlRenderer::bindTarget(Texture* target) {
     SDL_Texture* t = target ? static_cast<SdlTexture*>(target)->handle() : nullptr;
     SDL_SetRenderTarget(renderer_, t);
+    clipToViewport(target == nullptr);
+}
+
+void SdlRenderer::clipToViewport(bool onFrame) {
+    // Content wider than the design area (backgrounds, slid-out pages) stays out of the bars.
+    Rect v = designViewport();
+    if (!onFrame ||
+        (v.size.width >= framePixels().width && v.size.height >= framePixels().height)) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect clip{
+        static_cast<int>(std::lround(v.origin.x)), static_cast<int>(std::lround(v.origin.y)),
+        static_cast<int>(std::lround(v.size.width)), static_cast<int>(std::lround(v.size.height))};
+    SDL_RenderSetClipRect(renderer_, &clip);
 }
 
 void SdlRenderer::clearSurface(Color4 color) {

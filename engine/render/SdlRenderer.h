@@ -42,6 +42,7 @@ public:
 
 protected:
     void bindTarget(Texture* target) override;
+    void clipToViewport(bool onFrame);
     void clearSurface(Color4 color) override;
 
 private:

@@ -291,3 +291,30 @@ TEST(NullRenderer, GivesTrueSizesAndBlankTargets) {
 }
 
 }  // namespace qb::test
+
+namespace qb::test {
+
+// A window resized to another aspect keeps the design area's proportions: bars, not stretching.
+TEST(RenderViewport, LetterboxesAWindowOfAnotherAspect) {
+    struct Case {
+        Size frame;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {{800, 480}, {0, 0, 800, 480}},     // the size the design was made for
+        {{1000, 480}, {100, 0, 800, 480}},  // wider: bars left and right
+        {{800, 600}, {0, 60, 800, 480}},    // taller: bars above and below
+        {{400, 480}, {0, 120, 400, 240}},   // narrower and taller: scaled down
+    };
+    for (const Case& c : cases) {
+        NullRenderer r(c.frame);
+        r.setDesignSize({800, 480});
+        EXPECT_EQ(r.designViewport(), c.viewport) << c.frame.width << "x" << c.frame.height;
+        // The design's lower-left corner lands on the viewport's bottom-left pixel.
+        Vec2 corner = r.designToPixels().apply({0, 0});
+        EXPECT_FLOAT_EQ(corner.x, c.viewport.minX());
+        EXPECT_FLOAT_EQ(corner.y, c.viewport.maxY());
+    }
+}
+
+}  // namespace qb::test
