@@ -31,7 +31,7 @@ void Animate::startWithTarget(Node* target) {
     if (!shows_) {
         log::warn("Animate: the node '" + target->name() + "' cannot show sprite frames");
     }
-    original_ = restore_ && shows_ ? RefPtr<SpriteFrame>(shows_->displayedFrame()) : nullptr;
+    original_ = restore_ && shows_ ? RefPtr<SpriteFrame>(shows_->spriteFrame()) : nullptr;
     showing_ = false;
 }
 

@@ -30,7 +30,7 @@ public:
 
     // Also sets the content size to the frame's size. A null frame is ignored (logged).
     void setSpriteFrame(RefPtr<SpriteFrame> frame) override;
-    SpriteFrame* spriteFrame() const { return frame_.get(); }
+    SpriteFrame* spriteFrame() const override { return frame_.get(); }
     bool isPlaceholder() const { return !frame_; }
 
     void setFlipX(bool flip) { flipX_ = flip; }

@@ -36,7 +36,7 @@ class FrameTarget {
 public:
     virtual void setSpriteFrame(RefPtr<SpriteFrame> frame) = 0;
     // The frame shown now, so that an animation can put it back afterwards; null if none.
-    virtual SpriteFrame* displayedFrame() const { return nullptr; }
+    virtual SpriteFrame* spriteFrame() const = 0;
 
 protected:
     ~FrameTarget() = default;

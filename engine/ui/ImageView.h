@@ -23,7 +23,7 @@ public:
     // as it was and false is returned.
     bool loadTexture(std::string_view picture, PictureSource source = PictureSource::SheetFrame);
     void setSpriteFrame(RefPtr<SpriteFrame> frame) override;
-    SpriteFrame* spriteFrame() const { return frame_.get(); }
+    SpriteFrame* spriteFrame() const override { return frame_.get(); }
     // The frame name or file path shown ("" when none).
     const std::string& pictureName() const;
 

@@ -56,7 +56,7 @@ public:
         shown.push_back(f->name());
         frame = std::move(f);
     }
-    SpriteFrame* displayedFrame() const override { return frame.get(); }
+    SpriteFrame* spriteFrame() const override { return frame.get(); }
     RefPtr<SpriteFrame> frame;
     std::vector<std::string> shown;
 };
