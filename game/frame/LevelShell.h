@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -81,9 +82,9 @@ protected:
     ~LevelShell() override;
 
     // The one-line factory of every level: construct, build, null when the build fails.
-    template <class L>
-    static qb::RefPtr<L> make() {
-        qb::RefPtr<L> level(new L());
+    template <class L, class... Args>
+    static qb::RefPtr<L> make(Args&&... args) {
+        qb::RefPtr<L> level(new L(std::forward<Args>(args)...));
         return level->build() ? level : nullptr;
     }
 
