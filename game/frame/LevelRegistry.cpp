@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "game/frame/LevelParams.h"
+#include "game/levels/Level1.h"
+#include "game/levels/Level3.h"
 
 namespace game {
 
@@ -17,9 +19,9 @@ qb::RefPtr<qb::Scene> factoryOf() {
 // Level n's factory in entry n - 1. Written out by hand: a level that registered itself from its
 // own file would be dropped by the linker, nothing else referring to it.
 constexpr LevelFactory kFactories[kLevelCount] = {
-    nullptr,  // 1
+    factoryOf<Level1>,  // 1
     nullptr,  // 2
-    nullptr,  // 3
+    factoryOf<Level3>,  // 3
     nullptr,  // 4
     nullptr,  // 5
     nullptr,  // 6

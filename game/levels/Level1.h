@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+#include "game/frame/LevelShell.h"
+
+namespace game {
+
+// The bridge and the nine persons: swap neighbours until only the middle row is left, then Go.
+// Three alike in a column or row vanish; any other crowd on the bridge brings it down.
+class Level1 : public LevelShell {
+public:
+    static qb::RefPtr<Level1> create() { return make<Level1>(); }
+
+    static constexpr int kSize = 3;
+
+    // Kind of the person in a slot (column, row; row 0 is the top), 0 when it is empty.
+    int personKind(int column, int row) const { return personKinds[column][row]; }
+    qb::Sprite* personAt(int column, int row) const { return persons[column][row].get(); }
+    bool isStarted() const { return started; }
+    bool isSwapping() const { return swapping; }
+
+    void callbackTo(qb::Node* node, int data) override;
+
+private:
+    friend class LevelShell;
+    Level1() : LevelShell(1) {}
+
+    bool buildLevel() override;
+    bool touchDown(const qb::Touch& touch) override;
+
+    void initLevelScene();
+    void changeRen(int column, int row, int otherColumn, int otherRow);
+    void check();
+    void goGame(qb::MenuItem* sender);
+    void renMove(float dt);
+    bool isPass() const;
+    void qiaoSchedule(float dt);
+    void renDiaoLuoSchedule(float dt);
+
+    void update(float dt) override;
+    // Takes the person out of the scene and empties its slot.
+    void removePerson(int column, int row);
+    // Names the sprite after the slot it stands in, for scripts.
+    void namePerson(int column, int row);
+
+    template <class T>
+    using Grid = std::array<std::array<T, kSize>, kSize>;
+
+    Grid<qb::RefPtr<qb::Sprite>> persons;
+    Grid<int> personKinds{};
+    qb::RefPtr<qb::Sprite> bridgeSprite;
+    qb::RefPtr<qb::MenuItem> goButton;
+    bool hasSelection = false;
+    int selectedColumn = -1;
+    int selectedRow = -1;
+    bool swapping = false;
+    std::array<int, 2> swapTarget{-1, -1};
+    bool started = false;
+    // Seeded, so every run breathes alike and screenshots repeat.
+    std::minstd_rand breathRandom{1};
+};
+
+}  // namespace game
