@@ -63,8 +63,8 @@ bool LevelShell::build() {
     addBackground();
     placeTopRow();
     prepareHintBox();
+    // A level that fails has logged why; the caller says which level it was.
     if (!buildLevel()) {
-        qb::log::error(className_ + ": the level's own content could not be built");
         return false;
     }
     scheduleOnce("toAndroidMessage", kMessageDelay, [this](float dt) { toAndroidMessage(dt); });
