@@ -88,8 +88,8 @@ void LevelWorld::initialiseSlotsOnce() {
     }
     for (int n = 1; n <= Global::kSlots; ++n) {
         StorixFileUtils::saveStringDataToSD(StorixFileUtils::levelKey(n), "0");
-        StorixFileUtils::saveStringDataToSD(keys::kPage, "1");
     }
+    StorixFileUtils::saveStringDataToSD(keys::kPage, "1");
     StorixFileUtils::saveStringDataToSD(StorixFileUtils::levelKey(1), "1");
     store.setBool(keys::kSlotsInitialised, true);
 }

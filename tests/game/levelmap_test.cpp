@@ -200,23 +200,30 @@ TEST_F(LevelMapTest, OpenSlotsBeyondTheLastLevelDoNothingButLog) {
 }
 
 TEST_F(LevelMapTest, ALevelThatCannotBeMadeLeavesTheMapWithOneLogLine) {
-    if (game::levelFactory(2)) {
-        GTEST_SKIP() << "level 2 exists now";
+    int n = 1;
+    while (n <= 16 && game::levelFactory(n)) {
+        ++n;
     }
-    openSlots({1, 2});
+    if (n > 16) {
+        GTEST_SKIP() << "every level is built";
+    }
+    openSlots({1, n});
+    int page = (n - 1) / 4 + 1;
+    store().setString("Page", std::to_string(page));
     LevelWorld* map = open();
     Global::getGlobalInstance()->setCurrentLevel(5);
     qb::LogCapture log;
-    hs.tap(centreOf(*map->slot(2)));
+    hs.tap(centreOf(*map->slot(n)));
     hs.ticks(2);
     EXPECT_EQ(running(), map);
     EXPECT_EQ(hs.stage().sceneCount(), 1);
     EXPECT_EQ(log.lineCount(), 3) << log.text();  // TouchBegan, TouchEnded and why
-    EXPECT_TRUE(log.contains("level 2"));
+    EXPECT_TRUE(log.contains("level " + std::to_string(n)));
     EXPECT_EQ(Global::getGlobalInstance()->getCurrentLevel(), 5);
     // The map still turns its pages and shows its indicators.
-    dragBy(-150);
-    EXPECT_EQ(shownIndicator(2), "index.png");
+    dragBy(page < 6 ? -150 : 150);
+    EXPECT_EQ(shownIndicator(map->currentPage), "index.png");
+    EXPECT_NE(map->currentPage, page);
     EXPECT_NE(hs.stage().frames().frame("index.png"), nullptr);
 }
 
