@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
+#include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 
 namespace game {
@@ -20,7 +21,7 @@ qb::RefPtr<qb::Scene> factoryOf() {
 // own file would be dropped by the linker, nothing else referring to it.
 constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level1>,  // 1
-    nullptr,  // 2
+    factoryOf<Level2>,  // 2
     factoryOf<Level3>,  // 3
     nullptr,  // 4
     nullptr,  // 5

@@ -1,0 +1,262 @@
+#include "game/levels/Level2.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Stage.h"
+#include "game/app/Global.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kForeground = "level/2/bg2_closeScene.png";
+constexpr const char* kLampOff = "dengguan.png";
+constexpr const char* kLampOn = "dengguangkai.png";
+constexpr const char* kWalkerStill = "renhuxi1.png";
+constexpr int kWalkFrames = 5;
+constexpr const char* kRightSound = "sounds/diandui.mp3";
+constexpr const char* kWrongSound = "sounds/diancuole.mp3";
+constexpr int kLetters = 26;
+constexpr int kForegroundZ = 1;
+// Above the layout and the HUD: he walks in front of everything.
+constexpr int kWalkerZ = 3;
+
+void playEffect(const char* path) {
+    if (Global::getGlobalInstance()->soundOn) {
+        qb::Stage::get().audio().playEffect(path);
+    }
+}
+
+}  // namespace
+
+bool Level2::buildLevel() {
+    if (!findWidgets()) {
+        return false;
+    }
+    qb::Size win = qb::Stage::get().winSize();
+    bool scaled = background && background->contentSize().width < win.width;
+    float factor = backgroundScale();
+    addForeground(scaled, factor);
+
+    lamp_->setPositionX(win.width * 0.5f);
+    if (scaled) {
+        lamp_->setScale(factor);
+    }
+    wireButtons();
+    initKeyBoardClick();
+    return addWalker();
+}
+
+bool Level2::findWidgets() {
+    lamp_ = levelRoot->findAs<qb::ImageView>("Image_dengguan");
+    keyboard_ = levelRoot->find("Panel_keyboard");
+    door_ = levelRoot->find("Image_door");
+    bool complete = lamp_ && keyboard_ && door_;
+    for (int i = 0; i < kSlots; ++i) {
+        slots_[i] = levelRoot->findAs<qb::ImageView>("Image_" + std::to_string(i + 1));
+        complete = complete && slots_[i];
+    }
+    if (!complete) {
+        qb::log::error(std::string(params().layout) +
+                       ": the lamp, the keyboard, the door or a display slot is missing");
+    }
+    return complete;
+}
+
+void Level2::addForeground(bool scaled, float factor) {
+    qb::Size win = qb::Stage::get().winSize();
+    auto front = qb::Sprite::create(kForeground);
+    front->setPosition(win.width * 0.5f, win.height * 0.5f);
+    if (scaled) {
+        front->setScale(factor);
+    }
+    addChild(front, kForegroundZ);
+}
+
+void Level2::wireButtons() {
+    auto handler = [this](qb::Widget* sender, qb::TouchEventType type) {
+        btnTouchEvent(sender, type);
+    };
+    for (const char* name : {"Button_deng1", "Button_deng2"}) {
+        if (qb::Widget* lampSwitch = levelRoot->find(name)) {
+            lampSwitch->setTouchHandler(handler);
+            lampSwitch->setTag(kLampTag);
+        }
+    }
+    if (qb::Widget* openKey = levelRoot->find("Button_openkey")) {
+        openKey->setTouchHandler(handler);
+        openKey->setTag(kKeyboardTag);
+    }
+}
+
+void Level2::initKeyBoardClick() {
+    auto handler = [this](qb::Widget* sender, qb::TouchEventType type) {
+        btnTouchEvent(sender, type);
+    };
+    // The keys' names are plain words ("A", "yes"): look inside the keyboard first.
+    auto key = [this](const std::string& name) {
+        qb::Widget* found = keyboard_->find(name);
+        return found ? found : levelRoot->find(name);
+    };
+    for (int i = 0; i < kLetters; ++i) {
+        char letter = static_cast<char>('a' + i);
+        if (qb::Widget* k = key(std::string(1, static_cast<char>('A' + i)))) {
+            k->setTouchHandler(handler);
+            k->setTag(kFirstLetterTag + i);
+            k->setUserData(std::string(2, letter));
+        }
+    }
+    if (qb::Widget* yes = key("yes")) {
+        yes->setTouchHandler(handler);
+        yes->setTag(kYesTag);
+    }
+    if (qb::Widget* del = key("delete")) {
+        del->setTouchHandler(handler);
+        del->setTag(kDeleteTag);
+    }
+}
+
+bool Level2::addWalker() {
+    qb::SpriteFrameCache& cache = qb::Stage::get().frames();
+    std::vector<qb::RefPtr<qb::SpriteFrame>> walk;
+    for (int i = 1; i <= kWalkFrames; ++i) {
+        std::string name = "renwalk" + std::to_string(i) + ".png";
+        auto frame = cache.frame(name);
+        if (!frame) {
+            qb::log::error(std::string(params().layout) + ": its sheets hold no frame " + name);
+            return false;
+        }
+        walk.push_back(frame);
+    }
+    auto still = cache.frame(kWalkerStill);
+    if (!still) {
+        qb::log::error(std::string(params().layout) + ": its sheets hold no frame " + kWalkerStill);
+        return false;
+    }
+    auto walker = qb::Sprite::createWithFrame(still);
+    walker->setName("walker");
+    qb::Size win = qb::Stage::get().winSize();
+    qb::Size size = walker->contentSize();
+    walker->setPosition(win.width - 1.5f * size.width, 0.8f * size.height);
+    addChild(walker, kWalkerZ, kWalkerTag);
+    walker_ = walker.get();
+
+    auto turn = [this](qb::Node* node, int data) { callbackTo(node, data); };
+    walker_->runAction(
+        qb::RepeatForever::create(qb::Animate::create(std::move(walk), kWalkFrameSeconds)));
+    walker_->runAction(qb::RepeatForever::create(qb::Sequence::create(
+        qb::MoveBy::create(kLeftSeconds, {kStepLeft, 0}), qb::CallFunc::create(turn, kTurnWalker),
+        qb::MoveBy::create(kRightSeconds, {-kStepLeft, 0}),
+        qb::CallFunc::create(turn, kTurnWalker))));
+    return true;
+}
+
+void Level2::callbackTo(qb::Node* node, int data) {
+    if (data == kTurnWalker) {
+        turnWalker(node);
+        return;
+    }
+    LevelShell::callbackTo(node, data);
+}
+
+void Level2::turnWalker(qb::Node* walker) {
+    if (walker) {
+        walker->setScaleX(walker->scaleX() == 1.0f ? -1.0f : 1.0f);
+    }
+}
+
+qb::Rect Level2::walkerBox() const {
+    qb::Size size = walker_->contentSize();
+    qb::Vec2 at = walker_->position();
+    return {at.x - size.width * 0.5f, at.y - size.height * 0.5f, size.width, size.height};
+}
+
+bool Level2::touchDown(const qb::Touch& touch) {
+    if (walker_ && holdingTouch_ < 0 && walkerBox().contains(toNodeSpace(touch.location))) {
+        holdingWalker = true;
+        holdingTouch_ = touch.id;
+        walker_->pauseActions();
+    }
+    return true;
+}
+
+void Level2::touchUp(const qb::Touch& touch) {
+    // Another finger lifting leaves him held.
+    if (!holdingWalker || touch.id != holdingTouch_) {
+        return;
+    }
+    holdingWalker = false;
+    holdingTouch_ = -1;
+    walker_->resumeActions();
+}
+
+void Level2::levelButton(qb::Widget* sender, int tag) {
+    if (tag == kLampTag) {
+        switchLamp();
+    } else if (tag == kKeyboardTag) {
+        toggleKeyboard();
+    } else if (tag >= kFirstLetterTag && tag < kFirstLetterTag + kLetters) {
+        typeLetter(*sender);
+    } else if (tag == kYesTag) {
+        confirmWord();
+    } else if (tag == kDeleteTag) {
+        deleteLetter();
+    }
+}
+
+void Level2::switchLamp() {
+    lightOn = !lightOn;
+    lamp_->loadTexture(lightOn ? kLampOn : kLampOff);
+    if (!lightOn) {
+        keyboard_->setVisible(false);
+    }
+}
+
+void Level2::toggleKeyboard() {
+    if (lightOn) {
+        keyboard_->setVisible(!keyboard_->isVisible());
+    }
+}
+
+void Level2::typeLetter(const qb::Widget& key) {
+    for (qb::ImageView* slot : slots_) {
+        if (!slot->isVisible()) {
+            slot->setVisible(true);
+            slot->loadTexture(key.userData() + ".png");
+            slot->setTag(key.tag());
+            return;
+        }
+    }
+}
+
+void Level2::deleteLetter() {
+    for (auto slot = slots_.rbegin(); slot != slots_.rend(); ++slot) {
+        if ((*slot)->isVisible()) {
+            (*slot)->setVisible(false);
+            return;
+        }
+    }
+}
+
+void Level2::confirmWord() {
+    int matches = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        slots_[i]->setVisible(false);
+        // What the slot remembers counts, not what it shows.
+        matches += slots_[i]->tag() == kAnswer[i] ? 1 : 0;
+    }
+    if (matches == kSlots) {
+        playEffect(kRightSound);
+        door_->setVisible(false);
+        handOff(kSuccess);
+    } else {
+        playEffect(kWrongSound);
+    }
+}
+
+}  // namespace game
