@@ -435,12 +435,12 @@ std::string Expectation::describe() const {
 }
 
 std::optional<Script> Script::parse(const std::string& text, const std::string& file,
-                                    std::string& error) {
+                                    std::string& error, bool gameRunning) {
     Script s;
     s.file_ = file;
     std::istringstream in(text);
     std::string raw;
-    bool started = false;
+    bool started = gameRunning;
     for (int line = 1; std::getline(in, raw); ++line) {
         std::string body = withoutComment(raw);
         if (Words(body).done()) {

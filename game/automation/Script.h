@@ -93,9 +93,10 @@ struct Command {
 // A parsed script: every line checked before anything runs.
 class Script {
 public:
-    // Nothing, with `error` = "file:line: reason", when a line is bad.
+    // Nothing, with `error` = "file:line: reason", when a line is bad. `gameRunning`: the
+    // script goes on where another left off, on a game that already runs.
     static std::optional<Script> parse(const std::string& text, const std::string& file,
-                                       std::string& error);
+                                       std::string& error, bool gameRunning = false);
     static std::optional<Script> load(const std::string& path, std::string& error);
 
     const std::string& file() const { return file_; }
