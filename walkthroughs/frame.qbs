@@ -77,6 +77,42 @@ wait 0.6
 expect store Page 1
 until message selectLevel within 10
 
+# Into level 1 through its slot, the hint box, pause and continue, pause and back to the map.
+tap level1
+until scene Level1 within 1
+expect music sounds/bg1.mp3
+until message level {"test_message": "Hello from your game!"} within 1.5
+tap Button_prompt
+wait 0.7
+expect visible Panel_box
+shot level1-hint.png
+tap Button_close
+wait 0.7
+tap Button_pause
+until outcome 3 within 0.2
+expect scene SucFaiPauLayer
+until message pause 0 within 1.1
+shot overlay-pause.png
+tap Button_continue
+expect message ingame
+until scene Level1 within 0.2
+tap Button_pause
+until outcome 3 within 0.2
+# The back key on the pause overlay is "continue" without a message.
+key back
+until scene Level1 within 0.2
+expect no message ingame
+# The exit dialog over a level, and "no" back into it.
+key back
+until scene ExitLayer within 0.2
+tap exit_no
+until scene Level1 within 0.2
+tap Button_pause
+until outcome 3 within 0.2
+tap Button_menu
+until scene LevelWorld within 1
+expect store Level2 0
+
 # Back key on the map: the exit dialog over the map.
 key back
 until scene ExitLayer within 0.2
