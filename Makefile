@@ -2,6 +2,7 @@
 # Debian 12 machine first.
 JOBS ?= $(shell nproc)
 PRESET ?= release
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test asan bench fuzz soak format clean
 
@@ -22,6 +23,19 @@ test: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# Each fuzz target for FUZZ_SECONDS (clang, libFuzzer); the seeds come from the release build's
+# assets when the fuzz build has none of its own.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
+	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The long reliability runs under the sanitizers: 1000 kills of a writer, 1 000 000 monkey events.
+soak: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	QB_KILLS=1000 QB_MONKEY_EVENTS=1000000 ctest --preset asan -R '^Reliability' -j $(JOBS)
 
 format:
 	find engine game tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

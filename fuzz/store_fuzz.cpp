@@ -1,0 +1,56 @@
+// The store opening a damaged file: whatever the bytes, it starts from them, or sets them aside
+// untouched and starts empty; what it starts from survives a flush and a reopening unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/storage/FileStore.h"
+#include "fuzz/ScratchRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void check(bool ok) {
+    if (!ok) {
+        __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = (qb::fuzz::quietLog(), true);
+    static qb::fuzz::ScratchRoot dir;
+    (void)quiet;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fs::path folder = dir.path() / "store";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    dir.write("store/store.json", bytes);
+
+    qb::FileStore::Entries opened;
+    {
+        qb::FileStore store(folder.string());
+        opened = store.entries();
+        if (store.origin() == qb::FileStore::Origin::Main) {
+            check(qb::FileStore::decode(bytes) == opened);
+        } else {
+            check(store.origin() == qb::FileStore::Origin::Empty && opened.empty());
+            check(slurp(folder / "store.json.damaged-1") == bytes);
+        }
+        check(store.flush());
+    }
+    check(qb::FileStore(folder.string()).entries() == opened);
+    return 0;
+}
