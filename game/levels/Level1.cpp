@@ -202,22 +202,33 @@ void Level1::update(float) {
     check();
 }
 
-void Level1::check() {
-    auto full = [this](int c0, int r0, int dc, int dr) {
-        int kind = personKinds[c0][r0];
-        return kind != 0 && personKinds[c0 + dc][r0 + dr] == kind &&
-               personKinds[c0 + 2 * dc][r0 + 2 * dr] == kind;
+Level1::Grid<bool> Level1::clearLines(Grid<int>& kinds) {
+    Grid<bool> cleared{};
+    auto clearIfFull = [&](int c0, int r0, int dc, int dr) {
+        int kind = kinds[c0][r0];
+        if (kind == 0 || kinds[c0 + dc][r0 + dr] != kind ||
+            kinds[c0 + 2 * dc][r0 + 2 * dr] != kind) {
+            return;
+        }
+        for (int i = 0; i < kSize; ++i) {
+            kinds[c0 + i * dc][r0 + i * dr] = 0;
+            cleared[c0 + i * dc][r0 + i * dr] = true;
+        }
     };
     for (int col = 0; col < kSize; ++col) {
-        if (full(col, 0, 0, 1)) {
-            for (int row = 0; row < kSize; ++row) {
-                removePerson(col, row);
-            }
-        }
+        clearIfFull(col, 0, 0, 1);
     }
     for (int row = 0; row < kSize; ++row) {
-        if (full(0, row, 1, 0)) {
-            for (int col = 0; col < kSize; ++col) {
+        clearIfFull(0, row, 1, 0);
+    }
+    return cleared;
+}
+
+void Level1::check() {
+    Grid<bool> cleared = clearLines(personKinds);
+    for (int col = 0; col < kSize; ++col) {
+        for (int row = 0; row < kSize; ++row) {
+            if (cleared[col][row]) {
                 removePerson(col, row);
             }
         }

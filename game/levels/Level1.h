@@ -27,6 +27,13 @@ public:
 
     void callbackTo(qb::Node* node, int data) override;
 
+    template <class T>
+    using Grid = std::array<std::array<T, kSize>, kSize>;
+    // Empties every column, then every row, of three alike in `kinds` ([column][row], 0 empty);
+    // answers which slots it emptied. Columns go first, so a person in both lines leaves with
+    // its column and the row is no longer full.
+    static Grid<bool> clearLines(Grid<int>& kinds);
+
 private:
     friend class LevelShell;
     Level1() : LevelShell(1) {}
@@ -48,9 +55,6 @@ private:
     void removePerson(int column, int row);
     // Names the sprite after the slot it stands in, for scripts.
     void namePerson(int column, int row);
-
-    template <class T>
-    using Grid = std::array<std::array<T, kSize>, kSize>;
 
     Grid<qb::RefPtr<qb::Sprite>> persons;
     Grid<int> personKinds{};
