@@ -105,8 +105,18 @@ void Level3::touchMove(const qb::Touch& touch) {
 void Level3::touchUp(const qb::Touch&) {
     charging = false;
     shooterFrame = 0;
-    // A hold on the stand that never became a swipe lets go with its finger; otherwise no touch
-    // would ever be taken again. Once the stand rolls, its arrival lets go instead.
+    // A hold on the stand that never became a swipe ends with its finger; otherwise no touch
+    // would ever be taken again.
+    letGoOfStand();
+}
+
+void Level3::onHintOpened() {
+    // The paused level never hears a finger lifted while the hint box is open, so a hold on the
+    // stand ends here rather than with that lost release.
+    letGoOfStand();
+}
+
+void Level3::letGoOfStand() {
     if (standGrabbed && !standMoved) {
         standGrabbed = false;
     }

@@ -46,6 +46,9 @@ private:
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
+    void onHintOpened() override;
+    // Ends a hold on the stand that has not set it rolling; a rolling stand lets go on arrival.
+    void letGoOfStand();
 
     void update(float dt) override;
     void moveNeedle();

@@ -188,6 +188,22 @@ TEST_F(Level3Test, OnlyASwipeOfAHundredToTheRightMovesTheStand) {
     }
 }
 
+// The release of a finger held on the stand while another opens the hint box reaches a paused
+// level and is lost; the hold must not outlast it, or no touch is ever taken again.
+TEST_F(Level3Test, AHoldOnTheStandEndsWithTheHintBox) {
+    start();
+    qb::Vec2 stand = centre(view("Image_jia"));
+    hs().press(stand, 0);
+    ASSERT_TRUE(level->isStandGrabbed());
+    hs().tap(centre(qb::Widget::findIn(level, "Button_prompt")), 1);
+    hs().release(stand, 0);
+    hs().tap(centre(qb::Widget::findIn(level, "Button_close")), 1);
+    ASSERT_TRUE(until([&] { return !level->panelOpen; }, 2));
+    hs().press(open());
+    EXPECT_TRUE(level->isCharging());
+    hs().release(open());
+}
+
 TEST_F(Level3Test, FiveBallsIntoTheMovedStandWin) {
     start();
     throwBall(0.8);
