@@ -7,6 +7,7 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
+#include "game/levels/Level4.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level1>,  // 1
     factoryOf<Level2>,  // 2
     factoryOf<Level3>,  // 3
-    nullptr,  // 4
+    factoryOf<Level4>,  // 4
     nullptr,  // 5
     nullptr,  // 6
     nullptr,  // 7

@@ -1,0 +1,222 @@
+#include "game/levels/Level4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Stage.h"
+
+namespace game {
+
+namespace {
+constexpr float kSnowDelay = 0.4f;
+constexpr float kSnowInterval = 0.1f;
+constexpr int kLastSnowFrame = 4;
+constexpr float kSpinSeconds = 0.3f;
+constexpr float kDropSeconds = 0.3f;
+
+// Per frame, while the sign stands: the hero slips off the crumbling ledge.
+constexpr float kFallSlide = 0.1f;
+constexpr float kFallGravity = 0.2f;
+constexpr float kFallTurn = 0.2f;
+// Per frame, once the sign is gone.
+constexpr float kSlideGain = 0.12f;
+constexpr float kLedgeSpin = 0.5f;
+constexpr float kLedgeGravity = 0.19f;
+constexpr float kTakeOffSpin = 7.0f;
+constexpr float kTakeOffLift = 2.0f;
+constexpr float kRiseLift = 0.2f;
+constexpr float kGlideGravity = 0.1f;
+constexpr float kGlideDrag = 0.6f;
+}  // namespace
+
+qb::Vec2 Level4::flightOffset(float dx, float dy) {
+    float up = dy > 0 ? 1.0f : -1.0f;
+    if (dx == 0) {
+        return {0, up * kFlightReach};
+    }
+    return {dx > 0 ? kFlightReach : -kFlightReach, up * kFlightReach * std::abs(dy) / std::abs(dx)};
+}
+
+int Level4::zoneOf(float x) const {
+    float r = rightSnowView->positionX();
+    if (x >= r - kTakeOffAt) {
+        return 0;
+    }
+    if (x >= r - kRiseAt) {
+        return 1;
+    }
+    if (x >= r - kGlideAt) {
+        return 2;
+    }
+    return 3;
+}
+
+bool Level4::buildLevel() {
+    hero = levelRoot->findAs<qb::ImageView>("Image_hero");
+    rightSnowView = levelRoot->findAs<qb::ImageView>("Image_rightSnow");
+    leftSnow = levelRoot->findAs<qb::ImageView>("Image_leftSnow");
+    sign = levelRoot->findAs<qb::ImageView>("Image_xiaoxin");
+    startButton = levelRoot->find("Button_start");
+    if (!hero || !rightSnowView || !leftSnow || !sign || !startButton) {
+        qb::log::error("Level4: the layout lacks the hero, a ledge, the sign or the start button");
+        return false;
+    }
+
+    qb::Size win = qb::Stage::get().winSize();
+    qb::Size s = startButton->contentSize();
+    startButton->setPosition(win.width - s.width, s.height);
+    startButton->setTag(kStartTag);
+    startButton->setTouchHandler(
+        [this](qb::Widget* sender, qb::TouchEventType type) { btnTouchEvent(sender, type); });
+    s = hero->contentSize();
+    hero->setPosition(win.width - 0.9f * s.width, win.height - 0.5f * s.height);
+    s = rightSnowView->contentSize();
+    rightSnowView->setPosition(win.width - 0.5f * s.width, win.height - 0.5f * s.height);
+    s = leftSnow->contentSize();
+    leftSnow->setPosition(0.5f * s.width, 0.5f * s.height);
+    // The sign stays where the layout stands it: on the ledge, which carries it as its child.
+    return true;
+}
+
+qb::Rect Level4::signBox() const {
+    qb::Vec2 at = sign->parent()->toWorldSpace(sign->position());
+    qb::Size s = sign->contentSize();
+    return {at.x - 0.5f * s.width, at.y - 0.5f * s.height, s.width, s.height};
+}
+
+bool Level4::touchDown(const qb::Touch& touch) {
+    if (panelOpen) {
+        return false;
+    }
+    touchStart = touch.location;
+    touchOnSign = !started && signBox().contains(touchStart);
+    return true;
+}
+
+void Level4::touchMove(const qb::Touch& touch) {
+    float dx = touch.location.x - touchStart.x;
+    float dy = touch.location.y - touchStart.y;
+    if (std::sqrt(dx * dx + dy * dy) <= kFlickDistance || signGone || !touchOnSign) {
+        return;
+    }
+    signGone = true;
+    sign->runAction(qb::RepeatForever::create(qb::RotateBy::create(kSpinSeconds, 180)));
+    qb::Vec2 offset = flightOffset(dx, dy);
+    float seconds = std::sqrt(offset.x * offset.x + offset.y * offset.y) / kFlightSpeed;
+    sign->runAction(qb::Sequence::create(
+        qb::MoveBy::create(seconds, offset),
+        qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); },
+                             kSignFlown)));
+}
+
+void Level4::levelButton(qb::Widget*, int tag) {
+    if (tag != kStartTag || panelOpen || started) {
+        return;
+    }
+    startButton->setVisible(false);
+    started = true;
+    scheduleUpdate();
+    schedule(
+        "rightSnow", kSnowInterval, [this](float dt) { rightSnow(dt); }, qb::kForever, kSnowDelay);
+}
+
+void Level4::callbackTo(qb::Node* node, int data) {
+    if (data == kPanelClosed) {
+        LevelShell::callbackTo(node, data);
+    } else {
+        sign->setVisible(false);
+    }
+}
+
+void Level4::rightSnow(float) {
+    if (!started || signGone) {
+        return;
+    }
+    ++snowFrame;
+    if (snowFrame > kLastSnowFrame) {
+        unschedule("rightSnow");
+        snowFrame = kLastSnowFrame;
+        sign->runAction(qb::EaseSineIn::create(qb::MoveBy::create(kDropSeconds, {0, -kSignDrop})));
+    }
+    rightSnowView->loadTexture("right_snow" + std::to_string(snowFrame) + ".png");
+}
+
+void Level4::update(float) {
+    if (!started) {
+        return;
+    }
+    float x = hero->positionX();
+    float y = hero->positionY();
+    if (!signGone) {
+        slideSpeed = x < rightSnowView->positionX() - kFallEdge ? 0 : slideSpeed + kFallSlide;
+        x -= slideSpeed;
+        fallSpeed += kFallGravity;
+        y -= fallSpeed;
+        heroRotation += kFallTurn;
+    } else {
+        slideSpeed += kSlideGain;
+        switch (zoneOf(x)) {
+            case 0:
+                spinAngle += kLedgeSpin;
+                fallSpeed += kLedgeGravity;
+                break;
+            case 1:
+                spinAngle += kTakeOffSpin;
+                fallSpeed = std::max(fallSpeed - kTakeOffLift, 0.0f);
+                break;
+            case 2:
+                fallSpeed -= kRiseLift;
+                break;
+            default:
+                qb::Stage::get().input().setAccelerometerEnabled(true);
+                addAccelHandler();
+                fallSpeed += kGlideGravity;
+                slideSpeed = std::max(slideSpeed - kGlideDrag, 0.0f);
+                break;
+        }
+        // Landed: tested where the hero was drawn last, before this frame's move.
+        qb::Size ledge = leftSnow->contentSize();
+        if (x <= leftSnow->positionX() + ledge.width * 0.5f && y > 2 * ledge.height / 3) {
+            callbackToSucOrFail(this, kSuccess);  // stops every timer, then hands off
+            return;
+        }
+        y -= fallSpeed;
+        spinAngle = std::min(spinAngle, kMaxSpin);
+        x -= slideSpeed;
+        heroRotation = spinAngle;
+    }
+    hero->setPosition(x, y);
+    hero->setRotation(heroRotation);
+    if (y < 0) {
+        callbackToSucOrFail(this, kFailure);
+    }
+}
+
+// The glide registers one more handler every frame it lasts, so that after n frames a reading
+// counts n times. One listener that counts does the same without a growing pile of them.
+void Level4::addAccelHandler() {
+    if (!accelListener) {
+        auto listener = qb::AccelListener::create();
+        listener->onReading = [this](const qb::Acceleration& a) { accelerated(a); };
+        accelListener = addListener(listener);
+    }
+    ++accelHandlers;
+}
+
+void Level4::accelerated(const qb::Acceleration& reading) {
+    // One subtraction per handler, as the pile of them would do, so rounding matches too.
+    for (int i = 0; i < accelHandlers; ++i) {
+        slideSpeed -= static_cast<float>(reading.x);
+    }
+}
+
+void Level4::onExit() {
+    // Nothing else in the game reads the sensor; the glide turns it on again when it resumes.
+    qb::Stage::get().input().setAccelerometerEnabled(false);
+    LevelShell::onExit();
+}
+
+}  // namespace game
