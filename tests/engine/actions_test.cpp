@@ -13,18 +13,12 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Stage.h"
+#include "tests/support/TableCase.h"
 
 namespace qb {
 namespace {
 
-// Table cases print as their description.
-template <typename Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
+using qb::test::PrintTo;
 
 // A stage with one running scene; tick numbers count from 1 after set-up.
 class ActionsTest : public ::testing::Test {

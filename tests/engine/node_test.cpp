@@ -9,18 +9,12 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Stage.h"
+#include "tests/support/TableCase.h"
 
 namespace qb {
 namespace {
 
-// Table cases print as their description.
-template <typename Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
+using qb::test::PrintTo;
 
 // Keeps what every box drew: its id (the box's width) and the cascaded colour.
 class RecordingRenderer : public NullRenderer {
