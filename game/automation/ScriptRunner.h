@@ -18,7 +18,7 @@ public:
         // Where `shot` lines save their pictures; empty: shots are skipped (the null renderer
         // has nothing to show).
         std::string shotsDir;
-        // Overrides the script's own `size` (the same script shot at several aspects).
+        // Overrides the script's own `size` (one script shot at several window shapes).
         std::optional<qb::Size> size;
         // How many trace events a failure report shows.
         size_t tailEvents = 8;
