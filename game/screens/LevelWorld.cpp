@@ -172,8 +172,10 @@ void LevelWorld::setUpSlot(int n, qb::Widget& s, const qb::TouchHandler& handler
         s.setTag(n + 3);
         s.setSwallowTouches(false);
     } else {
+        // A locked slot takes no touch at all, so a drag begun on it still turns the page.
         s.setColor(qb::Color3::grey());
         s.setTouchHandler(nullptr);
+        s.setTouchEnabled(false);
     }
     if (lock) {
         lock->setVisible(!open);

@@ -145,15 +145,20 @@ TEST_F(LevelMapTest, PagesFollowTheFingerDuringADrag) {
 }
 
 TEST_F(LevelMapTest, ADragThatStartsOnASlotTurnsThePageWithoutOpeningIt) {
-    qb::LogCapture log;
-    LevelWorld* map = open();
-    qb::Vec2 on = centreOf(*map->slot(1));
-    hs.press(on);
-    hs.drag(on + qb::Vec2{-150, 0});
-    hs.release(on + qb::Vec2{-150, 0});
-    EXPECT_EQ(map->currentPage, 2);
-    EXPECT_FALSE(log.contains("level 1"));
-    EXPECT_EQ(clicks(), 0);
+    // Slot 1 is open, slot 2 locked: neither may keep the drag from the map.
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        qb::LogCapture log;
+        LevelWorld* map = open();
+        qb::Vec2 on = centreOf(*map->slot(n));
+        hs.press(on);
+        hs.drag(on + qb::Vec2{-150, 0});
+        hs.release(on + qb::Vec2{-150, 0});
+        EXPECT_EQ(map->currentPage, 2);
+        EXPECT_FALSE(log.contains("level 1"));
+        EXPECT_EQ(clicks(), 0);
+        store().setString("Page", "1");
+    }
 }
 
 TEST_F(LevelMapTest, SelectLevelMessageAfterTenSeconds) {
