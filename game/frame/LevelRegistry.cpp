@@ -25,18 +25,18 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level2>,  // 2
     factoryOf<Level3>,  // 3
     factoryOf<Level4>,  // 4
-    nullptr,  // 5
-    nullptr,  // 6
-    nullptr,  // 7
-    nullptr,  // 8
-    nullptr,  // 9
-    nullptr,  // 10
-    nullptr,  // 11
-    nullptr,  // 12
-    nullptr,  // 13
-    nullptr,  // 14
-    nullptr,  // 15
-    nullptr,  // 16
+    nullptr,            // 5
+    nullptr,            // 6
+    nullptr,            // 7
+    nullptr,            // 8
+    nullptr,            // 9
+    nullptr,            // 10
+    nullptr,            // 11
+    nullptr,            // 12
+    nullptr,            // 13
+    nullptr,            // 14
+    nullptr,            // 15
+    nullptr,            // 16
 };
 
 }  // namespace
