@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/Audio.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
-#include "game/app/Global.h"
+#include "game/screens/UiSounds.h"
 
 namespace game {
 
@@ -332,9 +331,7 @@ void Level1::renDiaoLuoSchedule(float) {
                           kFailure)));
         }
     }
-    if (Global::getGlobalInstance()->soundOn) {
-        qb::Stage::get().audio().playEffect(kFallSound);
-    }
+    UiSounds::effect(kFallSound);
 }
 
 }  // namespace game

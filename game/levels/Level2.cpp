@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
+#include "game/screens/UiSounds.h"
 
 namespace game {
 
@@ -25,12 +24,6 @@ constexpr int kLetters = 26;
 constexpr int kForegroundZ = 1;
 // Above the layout and the HUD: he walks in front of everything.
 constexpr int kWalkerZ = 3;
-
-void playEffect(const char* path) {
-    if (Global::getGlobalInstance()->soundOn) {
-        qb::Stage::get().audio().playEffect(path);
-    }
-}
 
 }  // namespace
 
@@ -251,11 +244,11 @@ void Level2::confirmWord() {
         matches += slots_[i]->tag() == kAnswer[i] ? 1 : 0;
     }
     if (matches == kSlots) {
-        playEffect(kRightSound);
+        UiSounds::effect(kRightSound);
         door_->setVisible(false);
         handOff(kSuccess);
     } else {
-        playEffect(kWrongSound);
+        UiSounds::effect(kWrongSound);
     }
 }
 

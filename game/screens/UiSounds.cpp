@@ -6,10 +6,14 @@
 
 namespace game {
 
-void UiSounds::buttonClick() {
+void UiSounds::effect(const char* path) {
     if (Global::getGlobalInstance()->soundOn) {
-        buttonClickUnchecked();
+        qb::Stage::get().audio().playEffect(path);
     }
+}
+
+void UiSounds::buttonClick() {
+    effect(kButton);
 }
 
 void UiSounds::buttonClickUnchecked() {

@@ -2,9 +2,11 @@
 
 namespace game {
 
-// The clicks every screen plays.
+// The clicks every screen plays, and the one check of the sound setting before an effect.
 class UiSounds {
 public:
+    // Any effect, when sound is on (the levels' own effects go through here).
+    static void effect(const char* path);
     static constexpr const char* kButton = "sounds/btn.mp3";
     static constexpr const char* kKeyClick = "sounds/btnclick.ogg";
 
