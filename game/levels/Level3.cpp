@@ -4,10 +4,9 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
+#include "game/screens/UiSounds.h"
 
 namespace game {
 
@@ -78,9 +77,7 @@ bool Level3::touchDown(const qb::Touch& touch) {
                       size.width, size.height);
     if (standBox.contains(touchStart) && !standGrabbed && jia->positionX() < closeX()) {
         standGrabbed = true;
-        if (Global::getGlobalInstance()->soundOn) {
-            qb::Stage::get().audio().playEffect(kGrabSound);
-        }
+        UiSounds::effect(kGrabSound);
         return true;
     }
     if (standGrabbed || ball->isVisible()) {
