@@ -24,6 +24,13 @@ test: build
 asan:
 	$(MAKE) test PRESET=asan
 
+# The benchmarks (not part of CI): every figure, as JSON under build/bench/results, printed as
+# tables and written into docs/performance.md.
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	python3 bench/run.py build/bench
+
 # Each fuzz target for FUZZ_SECONDS (clang, libFuzzer); the seeds come from the release build's
 # assets when the fuzz build has none of its own.
 fuzz: deps

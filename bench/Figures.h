@@ -1,0 +1,17 @@
+#pragma once
+
+namespace qb::bench {
+
+// Each registers its benchmarks with Google Benchmark, one per screen or level where the figure
+// is per screen. Every figure is a ratio to a baseline timed in alternation in this process, or
+// a plain count.
+void registerSceneBuild();
+void registerSteadyFrame();
+void registerSimulation();
+void registerLaunch();
+
+// Modes the runner starts in processes of their own (see main.cpp).
+int runInstructionCount(const char* screen, int frames);
+int runMemory(int levelChanges);
+
+}  // namespace qb::bench

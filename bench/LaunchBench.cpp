@@ -1,0 +1,138 @@
+// Launch to the first presented frame, and the loading scene's preload of every sound, against a
+// bare SDL start-up that presents one cleared frame.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "bench/BenchEnv.h"
+#include "bench/Figures.h"
+#include "bench/PairedTimer.h"
+#include "engine/audio/NullAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/platform/sdl/SdlHost.h"
+#include "engine/scene/Stage.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/Global.h"
+#include "game/app/loadingScene.h"
+
+namespace qb::bench {
+
+namespace {
+
+constexpr int kPairs = 9;
+
+// The same window and renderer the desktop host asks for.
+struct BareSdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    void start() {
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) {
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+    // Leaves the other subsystems (audio) to whoever started them.
+    void stop() {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        renderer = nullptr;
+        window = nullptr;
+    }
+};
+
+std::string scratchFolder() {
+    auto dir = std::filesystem::temp_directory_path() / ("qb-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+void launch(benchmark::State& state) {
+    std::string dataDir = scratchFolder();
+    std::unique_ptr<SdlHost> host;
+    std::unique_ptr<game::AppDelegate> app;
+    BareSdl bare;
+    for (auto _ : state) {
+        auto result = PairedTimer::run(
+            kPairs,
+            [&] {
+                app.reset();
+                host.reset();
+                game::Global::getGlobalInstance()->reset();
+                SdlHostOptions options;
+                options.maxFrames = 1;
+                options.dataDir = dataDir;
+                host = std::make_unique<SdlHost>(options);
+                app = std::make_unique<game::AppDelegate>();
+            },
+            [&] {
+                if (host->open()) {
+                    host->run(*app);
+                }
+            },
+            [&] {
+                bare.start();
+                bare.stop();
+            });
+        state.SetIterationTime(result.subjectSeconds);
+        state.counters["ratio"] = result.ratio;
+        state.counters["subject_ms"] = result.subjectSeconds * 1e3;
+        state.counters["baseline_ms"] = result.baselineSeconds * 1e3;
+    }
+    host.reset();
+    std::filesystem::remove_all(dataDir);
+}
+
+void preload(benchmark::State& state) {
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Null);
+    Stage& stage = host->stage();
+    auto loading = game::loadingScene::create();
+    BareSdl bare;
+    for (auto _ : state) {
+        auto result = PairedTimer::run(
+            kPairs,
+            [&] {
+                // The old mixer closes its device before the new one opens its own.
+                stage.setAudio(std::make_unique<NullAudio>());
+                stage.setAudio(std::make_unique<SdlMixerAudio>());
+            },
+            [&] { loading->initMainMenu(); },
+            [&] {
+                bare.start();
+                bare.stop();
+            });
+        state.SetIterationTime(result.subjectSeconds);
+        state.counters["ratio"] = result.ratio;
+        state.counters["subject_ms"] = result.subjectSeconds * 1e3;
+        state.counters["baseline_ms"] = result.baselineSeconds * 1e3;
+    }
+    stage.setAudio(std::make_unique<NullAudio>());
+}
+
+}  // namespace
+
+void registerLaunch() {
+    benchmark::RegisterBenchmark("launch/first_frame", launch)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("launch/preload", preload)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace qb::bench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "bench/SdlCallRecorder.h"
+
+namespace qb::bench {
+
+// A software renderer like the engine's (same surface format, size, batching and blending) that
+// draws a recorded frame with plain SDL calls: the floor any engine frame is measured against.
+class RawFrameReplay {
+public:
+    RawFrameReplay(int width, int height);
+    ~RawFrameReplay();
+    RawFrameReplay(const RawFrameReplay&) = delete;
+    RawFrameReplay& operator=(const RawFrameReplay&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Makes its own copy of every texture the frame uses (outside any timing).
+    void prepare(const std::vector<SdlCallRecorder::Call>& frame);
+    void replay(const std::vector<SdlCallRecorder::Call>& frame);
+
+private:
+    SDL_Texture* own(SDL_Texture* engineTexture) const;
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unordered_map<SDL_Texture*, SDL_Texture*> textures_;
+};
+
+}  // namespace qb::bench

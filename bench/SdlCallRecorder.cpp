@@ -1,0 +1,285 @@
+#include "bench/SdlCallRecorder.h"
+
+#include <SDL_mixer.h>
+
+#include <cstring>
+
+namespace qb::bench {
+
+namespace {
+
+struct State {
+    bool recording = false;
+    std::vector<SdlCallRecorder::Call> calls;
+    std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy> textures;
+    int musicLoads = 0;
+    int effectLoads = 0;
+    std::vector<std::string> musicFiles;
+    size_t effectBytes = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+using Call = SdlCallRecorder::Call;
+
+void keep(Call c) {
+    if (state().recording) {
+        state().calls.push_back(std::move(c));
+    }
+}
+
+Call call(Call::Op op, SDL_Texture* texture = nullptr) {
+    Call c{};
+    c.op = op;
+    c.texture = texture;
+    return c;
+}
+
+void setRect(Call& c, const SDL_Rect* r) {
+    c.hasRect = r != nullptr;
+    if (r) {
+        c.rect = *r;
+    }
+}
+
+void setDst(Call& c, const SDL_FRect* r) {
+    c.hasDst = r != nullptr;
+    if (r) {
+        c.dst = *r;
+    }
+}
+
+}  // namespace
+
+void SdlCallRecorder::start() {
+    state().calls.clear();
+    state().recording = true;
+}
+
+std::vector<SdlCallRecorder::Call> SdlCallRecorder::stop() {
+    state().recording = false;
+    return std::move(state().calls);
+}
+
+bool SdlCallRecorder::recording() {
+    return state().recording;
+}
+
+const std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy>& SdlCallRecorder::textures() {
+    return state().textures;
+}
+
+int SdlCallRecorder::musicLoads() {
+    return state().musicLoads;
+}
+
+int SdlCallRecorder::effectLoads() {
+    return state().effectLoads;
+}
+
+const std::vector<std::string>& SdlCallRecorder::musicFiles() {
+    return state().musicFiles;
+}
+
+size_t SdlCallRecorder::effectBytes() {
+    return state().effectBytes;
+}
+
+}  // namespace qb::bench
+
+using qb::bench::Call;
+using qb::bench::state;
+
+// The linker sends the engine's calls here (-Wl,--wrap=NAME); __real_NAME is SDL's own.
+extern "C" {
+
+SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
+int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+void __real_SDL_DestroyTexture(SDL_Texture*);
+int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
+int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
+int __real_SDL_SetRenderTarget(SDL_Renderer*, SDL_Texture*);
+int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_SetRenderDrawColor(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
+int __real_SDL_RenderClear(SDL_Renderer*);
+int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
+int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
+int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
+int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
+                             const SDL_FPoint*, SDL_RendererFlip);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
+int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
+int __real_SDL_RenderFlush(SDL_Renderer*);
+Mix_Music* __real_Mix_LoadMUS(const char*);
+Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
+
+SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w, int h) {
+    SDL_Texture* t = __real_SDL_CreateTexture(r, format, access, w, h);
+    if (t) {
+        auto& copy = state().textures[t];
+        copy = {};
+        copy.format = format;
+        copy.access = access;
+        copy.width = w;
+        copy.height = h;
+    }
+    return t;
+}
+
+int __wrap_SDL_UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch) {
+    auto it = state().textures.find(t);
+    if (it != state().textures.end() && !rect && pixels) {
+        auto& copy = it->second;
+        int row = copy.width * SDL_BYTESPERPIXEL(copy.format);
+        copy.pitch = row;
+        copy.pixels.resize(static_cast<size_t>(row) * copy.height);
+        for (int y = 0; y < copy.height; ++y) {
+            std::memcpy(copy.pixels.data() + static_cast<size_t>(y) * row,
+                        static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, row);
+        }
+    }
+    return __real_SDL_UpdateTexture(t, rect, pixels, pitch);
+}
+
+void __wrap_SDL_DestroyTexture(SDL_Texture* t) {
+    state().textures.erase(t);
+    __real_SDL_DestroyTexture(t);
+}
+
+int __wrap_SDL_SetTextureBlendMode(SDL_Texture* t, SDL_BlendMode mode) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.blend = mode;
+    }
+    return __real_SDL_SetTextureBlendMode(t, mode);
+}
+
+int __wrap_SDL_SetTextureScaleMode(SDL_Texture* t, SDL_ScaleMode mode) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.scale = mode;
+    }
+    return __real_SDL_SetTextureScaleMode(t, mode);
+}
+
+int __wrap_SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
+    qb::bench::keep(qb::bench::call(Call::Op::SetTarget, t));
+    return __real_SDL_SetRenderTarget(r, t);
+}
+
+int __wrap_SDL_RenderSetClipRect(SDL_Renderer* r, const SDL_Rect* rect) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::ClipRect);
+        qb::bench::setRect(c, rect);
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_RenderSetClipRect(r, rect);
+}
+
+int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* r, Uint8 red, Uint8 g, Uint8 b, Uint8 a) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::DrawColor);
+        c.rgba[0] = red;
+        c.rgba[1] = g;
+        c.rgba[2] = b;
+        c.rgba[3] = a;
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_SetRenderDrawColor(r, red, g, b, a);
+}
+
+int __wrap_SDL_RenderClear(SDL_Renderer* r) {
+    qb::bench::keep(qb::bench::call(Call::Op::Clear));
+    return __real_SDL_RenderClear(r);
+}
+
+int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 red, Uint8 g, Uint8 b) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::ColorMod, t);
+        c.rgba[0] = red;
+        c.rgba[1] = g;
+        c.rgba[2] = b;
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_SetTextureColorMod(t, red, g, b);
+}
+
+int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::AlphaMod, t);
+        c.rgba[3] = a;
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_SetTextureAlphaMod(t, a);
+}
+
+int __wrap_SDL_RenderCopyF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src,
+                           const SDL_FRect* dst) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::Copy, t);
+        qb::bench::setRect(c, src);
+        qb::bench::setDst(c, dst);
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_RenderCopyF(r, t, src, dst);
+}
+
+int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src,
+                             const SDL_FRect* dst, double angle, const SDL_FPoint* centre,
+                             SDL_RendererFlip flip) {
+    // The engine always turns about the box's centre (no centre given).
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::CopyEx, t);
+        qb::bench::setRect(c, src);
+        qb::bench::setDst(c, dst);
+        c.angle = angle;
+        c.flip = flip;
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
+}
+
+int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int n,
+                              const int* idx, int ni) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::Geometry, t);
+        c.vertices.assign(v, v + n);
+        if (idx) {
+            c.indices.assign(idx, idx + ni);
+        }
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_RenderGeometry(r, t, v, n, idx, ni);
+}
+
+int __wrap_SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* rect) {
+    if (state().recording) {
+        Call c = qb::bench::call(Call::Op::FillRect);
+        qb::bench::setDst(c, rect);
+        qb::bench::keep(std::move(c));
+    }
+    return __real_SDL_RenderFillRectF(r, rect);
+}
+
+int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
+    qb::bench::keep(qb::bench::call(Call::Op::Flush));
+    return __real_SDL_RenderFlush(r);
+}
+
+Mix_Music* __wrap_Mix_LoadMUS(const char* file) {
+    ++state().musicLoads;
+    state().musicFiles.push_back(file ? file : "");
+    return __real_Mix_LoadMUS(file);
+}
+
+Mix_Chunk* __wrap_Mix_LoadWAV_RW(SDL_RWops* src, int freesrc) {
+    ++state().effectLoads;
+    Mix_Chunk* chunk = __real_Mix_LoadWAV_RW(src, freesrc);
+    if (chunk) {
+        state().effectBytes += chunk->alen;
+    }
+    return chunk;
+}
+
+}  // extern "C"

@@ -1,0 +1,37 @@
+// The benchmarks of the game on its built assets. Plain runs are Google Benchmark's (with its
+// flags); two modes run alone in a process of their own:
+//   qb_bench --instructions SCREEN FRAMES   steady frames for callgrind (bench/instructions.sh)
+//   qb_bench --memory CHANGES               sounds and level changes; prints one JSON object
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "bench/BenchEnv.h"
+#include "bench/Figures.h"
+
+int main(int argc, char** argv) {
+    // Headless unless told otherwise: no window or sound card is needed.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    qb::bench::BenchEnv::useBuiltAssets();
+
+    if (argc == 4 && std::strcmp(argv[1], "--instructions") == 0) {
+        return qb::bench::runInstructionCount(argv[2], std::atoi(argv[3]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+        return qb::bench::runMemory(std::atoi(argv[2]));
+    }
+
+    qb::bench::registerSceneBuild();
+    qb::bench::registerSteadyFrame();
+    qb::bench::registerSimulation();
+    qb::bench::registerLaunch();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
