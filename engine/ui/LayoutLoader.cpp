@@ -48,10 +48,11 @@ std::map<std::string, std::shared_ptr<const json>, std::less<>>& parsedFiles() {
 
 const std::set<std::string, std::less<>>& knownFields() {
     static const std::set<std::string, std::less<>> fields = {
-        "type",    "name",         "tag",       "position", "anchor",  "size",     "z",
-        "visible", "touchEnabled", "scale",     "rotation", "opacity", "color",    "userData",
-        "image",   "normal",       "pressed",   "disabled", "text",    "fontSize", "font",
-        "align",   "percent",      "direction", "children"};
+        "type",      "name",    "tag",          "position",       "anchor", "size",
+        "z",         "visible", "touchEnabled", "swallowTouches", "scale",  "rotation",
+        "opacity",   "color",   "userData",     "image",          "normal", "pressed",
+        "disabled",  "text",    "fontSize",     "font",           "align",  "percent",
+        "direction", "children"};
     return fields;
 }
 
@@ -105,9 +106,12 @@ public:
         if (!v) {
             return fallback;
         }
+        // Non-negative numbers parse as unsigned; compared as such, a huge one cannot wrap.
         bool ok = v->is_number_integer() &&
-                  (v->is_number_unsigned() ? v->get<uint64_t>() <= static_cast<uint64_t>(hi)
-                                           : v->get<int64_t>() >= lo && v->get<int64_t>() <= hi);
+                  (v->is_number_unsigned()
+                       ? (lo <= 0 || v->get<uint64_t>() >= static_cast<uint64_t>(lo)) &&
+                             v->get<uint64_t>() <= static_cast<uint64_t>(hi)
+                       : v->get<int64_t>() >= lo && v->get<int64_t>() <= hi);
         if (!ok) {
             failAt(key, lo == INT_MIN ? "expected an integer"
                                       : "expected an integer from " + std::to_string(lo) + " to " +

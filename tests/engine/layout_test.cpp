@@ -153,11 +153,15 @@ TEST_F(LayoutTest, KeepsParsedFilesUntilReleased) {
 }
 
 TEST_F(LayoutTest, AnUnknownFieldIsAWarningOnly) {
-    writeFile("typo.ExportJson", layout(R"({"type": "Panel", "name": "P", "visble": false})"));
+    // swallowTouches is known: only the typo is warned about.
+    writeFile("typo.ExportJson", layout(R"({"type": "Panel", "name": "P", "visble": false,
+                                            "swallowTouches": false})"));
     LogCapture log;
     RefPtr<Widget> root = LayoutLoader::load("typo.ExportJson");
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->isVisible());
+    EXPECT_FALSE(root->swallowsTouches());
+    EXPECT_EQ(log.lineCount(), 1) << log.text();
     EXPECT_TRUE(log.contains("/root/visble (widget 'P'): unknown field ignored")) << log.text();
 }
 
@@ -204,6 +208,8 @@ const std::vector<Damage>& damages() {
          "/root/visible (widget 'P'): expected true or false"},
         {"opacity out of range", layout(R"({"type": "Panel", "name": "P", "opacity": 300})"),
          "/root/opacity (widget 'P'): expected an integer from 0 to 255"},
+        {"font size of zero", layout(R"({"type": "Text", "name": "T", "fontSize": 0})"),
+         "/root/fontSize (widget 'T'): expected an integer from 1 to 512"},
         {"children not a list", layout(R"({"type": "Panel", "name": "P", "children": {}})"),
          "/root/children (widget 'P'): expected an array of widgets"},
         {"unknown alignment", layout(R"({"type": "Text", "name": "T", "align": "middle"})"),
