@@ -127,6 +127,21 @@ float LevelShell::backgroundScale() const {
     return background ? background->scaleX() : 1.0f;
 }
 
+qb::Sprite* LevelShell::addForeground(std::string_view path, int z) {
+    qb::Size win = qb::Stage::get().winSize();
+    auto picture = qb::Sprite::create(path);
+    picture->setPosition(win.width * 0.5f, win.height * 0.5f);
+    picture->setScale(backgroundScale());
+    addChild(picture, z);
+    return picture.get();
+}
+
+qb::Rect LevelShell::centredBox(const qb::Node& node) {
+    qb::Vec2 at = node.parent() ? node.parent()->toWorldSpace(node.position()) : node.position();
+    qb::Size size = node.contentSize();
+    return {at.x - size.width * 0.5f, at.y - size.height * 0.5f, size.width, size.height};
+}
+
 void LevelShell::placeTopRow() {
     qb::Size win = qb::Stage::get().winSize();
     qb::Widget* row = hudRoot->find("Panel_btn");

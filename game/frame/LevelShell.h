@@ -74,6 +74,10 @@ public:
     // their own pictures with it read it here.
     float backgroundScale() const;
 
+    // The box a level tests a touch against: the node's unscaled content size centred on its
+    // position, in world coordinates like the touch (a mirrored walker keeps the same box).
+    static qb::Rect centredBox(const qb::Node& node);
+
 protected:
     // Builds a level with row `number` of the table; the factory runs build().
     explicit LevelShell(int number);
@@ -113,6 +117,10 @@ protected:
 
     // Back on the stage after a cover was popped.
     void onEnter() override;
+
+    // A picture of the level's own scenery in front of the background: centred on the window
+    // and widened with the background, so the two stay in register.
+    qb::Sprite* addForeground(std::string_view path, int z);
 
 private:
     bool build();

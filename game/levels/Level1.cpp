@@ -77,16 +77,11 @@ bool Level1::buildLevel() {
         return false;
     }
     qb::Size win = stage.winSize();
-    float scale = backgroundScale();
-
-    auto foreground = qb::Sprite::create(kForeground);
-    foreground->setPosition(win.width * 0.5f, win.height * 0.5f);
-    foreground->setScale(scale);
-    addChild(foreground, 1);
+    addForeground(kForeground, 1);
 
     bridgeSprite = qb::Sprite::create(kBridge);
     bridgeSprite->setPosition(win.width * 0.5f, bridgeSprite->contentSize().height * 0.45f);
-    bridgeSprite->setScale(scale);
+    bridgeSprite->setScale(backgroundScale());
     addChild(bridgeSprite, 0);
 
     goButton = qb::MenuItem::createWithFrameNames("continue.png", "",
@@ -145,12 +140,15 @@ bool Level1::touchDown(const qb::Touch& touch) {
     if (started || panelOpen) {
         return false;
     }
+    // A touch during a swap hits nobody.
+    if (swapping) {
+        return false;
+    }
     qb::Vec2 at = toNodeSpace(touch.location);
     for (int col = 0; col < kSize; ++col) {
         for (int row = 0; row < kSize; ++row) {
             qb::Sprite* person = persons[col][row].get();
-            if (!person || swapping ||
-                !qb::Rect(person->position(), person->contentSize()).contains(at)) {
+            if (!person || !qb::Rect(person->position(), person->contentSize()).contains(at)) {
                 continue;
             }
             if (!hasSelection) {

@@ -31,15 +31,9 @@ bool Level2::buildLevel() {
     if (!findWidgets()) {
         return false;
     }
-    qb::Size win = qb::Stage::get().winSize();
-    bool scaled = background && background->contentSize().width < win.width;
-    float factor = backgroundScale();
-    addForeground(scaled, factor);
-
-    lamp_->setPositionX(win.width * 0.5f);
-    if (scaled) {
-        lamp_->setScale(factor);
-    }
+    addForeground(kForeground, kForegroundZ);
+    lamp_->setPositionX(qb::Stage::get().winSize().width * 0.5f);
+    lamp_->setScale(backgroundScale());
     wireButtons();
     initKeyBoardClick();
     return addWalker();
@@ -59,16 +53,6 @@ bool Level2::findWidgets() {
                        ": the lamp, the keyboard, the door or a display slot is missing");
     }
     return complete;
-}
-
-void Level2::addForeground(bool scaled, float factor) {
-    qb::Size win = qb::Stage::get().winSize();
-    auto front = qb::Sprite::create(kForeground);
-    front->setPosition(win.width * 0.5f, win.height * 0.5f);
-    if (scaled) {
-        front->setScale(factor);
-    }
-    addChild(front, kForegroundZ);
 }
 
 void Level2::wireButtons() {
@@ -163,14 +147,8 @@ void Level2::turnWalker(qb::Node* walker) {
     }
 }
 
-qb::Rect Level2::walkerBox() const {
-    qb::Size size = walker_->contentSize();
-    qb::Vec2 at = walker_->position();
-    return {at.x - size.width * 0.5f, at.y - size.height * 0.5f, size.width, size.height};
-}
-
 bool Level2::touchDown(const qb::Touch& touch) {
-    if (walker_ && holdingTouch_ < 0 && walkerBox().contains(toNodeSpace(touch.location))) {
+    if (walker_ && holdingTouch_ < 0 && centredBox(*walker_).contains(touch.location)) {
         holdingWalker = true;
         holdingTouch_ = touch.id;
         walker_->pauseActions();

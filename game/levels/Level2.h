@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
@@ -52,7 +51,6 @@ private:
 
     bool buildLevel() override;
     bool findWidgets();
-    void addForeground(bool scaled, float factor);
     void wireButtons();
     void initKeyBoardClick();
     bool addWalker();
@@ -67,8 +65,6 @@ private:
     void deleteLetter();
     void confirmWord();
     void turnWalker(qb::Node* walker);
-    // The walker's box: its unscaled content size centred on its position.
-    qb::Rect walkerBox() const;
 
     qb::ImageView* lamp_ = nullptr;
     qb::Widget* keyboard_ = nullptr;

@@ -72,10 +72,7 @@ bool Level3::touchDown(const qb::Touch& touch) {
         return false;
     }
     touchStart = touch.location;
-    qb::Size size = jia->contentSize();
-    qb::Rect standBox(jia->positionX() - size.width * 0.5f, jia->positionY() - size.height * 0.5f,
-                      size.width, size.height);
-    if (standBox.contains(touchStart) && !standGrabbed && jia->positionX() < closeX()) {
+    if (centredBox(*jia).contains(touchStart) && !standGrabbed && jia->positionX() < closeX()) {
         standGrabbed = true;
         UiSounds::effect(kGrabSound);
         return true;
