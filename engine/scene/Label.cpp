@@ -10,12 +10,15 @@
 
 namespace qb {
 
-RefPtr<Label> Label::create(std::string_view text, std::string_view fontPath, float size) {
+RefPtr<Label> Label::create(std::string_view text, std::string_view fontPath, float size,
+                            TextAlign align, Size dimensions) {
     auto l = RefPtr<Label>(new Label());
     l->setAnchor({0.5f, 0.5f});
     l->text_ = text;
     l->fontPath_ = fontPath;
     l->fontSize_ = size;
+    l->align_ = align;
+    l->dimensions_ = dimensions;
     l->rasterize();
     return l;
 }

@@ -16,7 +16,9 @@ namespace qb {
 class Label : public Node {
 public:
     // A font that cannot be opened gives an empty label (content size zero) and one log line.
-    static RefPtr<Label> create(std::string_view text, std::string_view fontPath, float size);
+    // Alignment and dimensions given here cost no second rasterisation.
+    static RefPtr<Label> create(std::string_view text, std::string_view fontPath, float size,
+                                TextAlign align = TextAlign::Left, Size dimensions = {});
 
     void setString(std::string_view text);
     const std::string& string() const { return text_; }

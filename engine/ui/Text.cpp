@@ -55,9 +55,7 @@ void Text::rebuildLabel() {
     if (label_) {
         removeChild(label_.get());
     }
-    label_ = Label::create(text_, font_, static_cast<float>(fontSize_));
-    label_->setAlignment(align_);
-    label_->setDimensions(area_);
+    label_ = Label::create(text_, font_, static_cast<float>(fontSize_), align_, area_);
     label_->setAnchor({0, 0});
     label_->setPosition(0, 0);
     addChild(label_);

@@ -61,20 +61,26 @@ TEST_F(LabelTest, DimensionsWrapBetweenWords) {
 
 // In a 64-unit box: ink starts at the left edge, centres on 32, or ends at the right edge.
 TEST_F(LabelTest, AlignmentMovesLinesWithinTheBox) {
-    auto ink = [&](TextAlign align) {
-        auto l = Label::create("ii", kFont, 12);
-        l->setDimensions({64, 0});
-        l->setAlignment(align);
+    auto ink = [&](TextAlign align, bool atCreation) {
+        auto l = atCreation ? Label::create("ii", kFont, 12, align, {64, 0})
+                            : Label::create("ii", kFont, 12);
+        if (!atCreation) {
+            l->setDimensions({64, 0});
+            l->setAlignment(align);
+        }
         l->setAnchor({0, 0});
         return litColumns(render(*l));
     };
-    auto left = ink(TextAlign::Left);
-    auto centre = ink(TextAlign::Center);
-    auto right = ink(TextAlign::Right);
+    auto left = ink(TextAlign::Left, false);
+    auto centre = ink(TextAlign::Center, false);
+    auto right = ink(TextAlign::Right, false);
     EXPECT_LE(left.first, 2);
     EXPECT_NEAR((centre.first + centre.second) / 2.0, 32, 3);
     EXPECT_GE(right.second, 60);
     EXPECT_EQ(left.second - left.first, right.second - right.first);
+    // Given to the factory, the box and the alignment lay the text out the same way.
+    EXPECT_EQ(ink(TextAlign::Center, true), centre);
+    EXPECT_EQ(ink(TextAlign::Right, true), right);
 }
 
 TEST_F(LabelTest, TextColourTintsTheGlyphs) {
