@@ -5,15 +5,14 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/ui/LayoutLoader.h"
 #include "game/app/Global.h"
 #include "game/app/PlatformMessages.h"
 #include "game/app/StorixFileUtils.h"
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
+#include "game/screens/Caches.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/LevelWorld.h"
 #include "game/screens/MainMenu.h"
@@ -310,9 +309,7 @@ void SucFaiPauLayer::leaveFor(const qb::RefPtr<qb::Scene>& next) {
 }
 
 void SucFaiPauLayer::toLevelMap() {
-    qb::Stage& stage = qb::Stage::get();
-    stage.textures().clear();
-    stage.frames().clear();
+    Caches::clear();
     auto map = LevelWorld::create();
     if (!map) {
         qb::log::error("result overlay: the level map could not be built; staying here");
@@ -321,9 +318,7 @@ void SucFaiPauLayer::toLevelMap() {
 }
 
 bool SucFaiPauLayer::toLevel(int n) {
-    qb::Stage& stage = qb::Stage::get();
-    stage.textures().clear();
-    stage.frames().clear();
+    Caches::clear();
     // createLevel has logged why when it yields nothing; the overlay then stays.
     auto level = createLevel(n);
     leaveFor(level);

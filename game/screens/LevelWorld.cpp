@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutLoader.h"
@@ -21,6 +20,7 @@
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
 #include "game/screens/Background.h"
+#include "game/screens/Caches.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/UiSounds.h"
@@ -286,9 +286,7 @@ void LevelWorld::openLevel(int n) {
         qb::log::info("level map: slot " + std::to_string(n) + " has no level");
         return;
     }
-    qb::Stage& stage = qb::Stage::get();
-    stage.textures().clear();
-    stage.frames().clear();
+    Caches::clear();
     Global* global = Global::getGlobalInstance();
     int previous = global->getCurrentLevel();
     global->setCurrentLevel(n);
@@ -297,10 +295,10 @@ void LevelWorld::openLevel(int n) {
     if (!level) {
         global->setCurrentLevel(previous);
         // Turning the map's pages needs its indicator frames again.
-        stage.frames().addSheet(kMapSheet);
+        qb::Stage::get().frames().addSheet(kMapSheet);
         return;
     }
-    stage.replace(level, qb::Transition::fade(0.4f));
+    qb::Stage::get().replace(level, qb::Transition::fade(0.4f));
 }
 
 }  // namespace game
