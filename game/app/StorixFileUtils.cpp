@@ -22,6 +22,10 @@ std::string StorixFileUtils::levelKey(int slot) {
     return "Level" + std::to_string(slot);
 }
 
+bool StorixFileUtils::savedSoundOn() {
+    return toNumber(getDataFromSD(keys::kSound, "1")) != 0;
+}
+
 int StorixFileUtils::toNumber(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {

@@ -22,6 +22,8 @@ public:
 
     // "Level<n>", the key of level slot n.
     static std::string levelKey(int slot);
+    // The saved sound setting: on when "Sound" is absent, off when it reads as 0.
+    static bool savedSoundOn();
     // The leading decimal number of `text` (after blanks, with an optional sign); 0 when there
     // is none or it does not fit an int, so a damaged value reads as "off" / "locked".
     static int toNumber(const std::string& text);

@@ -15,7 +15,7 @@ GameHooks GameHooks::game() {
     h.enterLevel = [](int n) {
         // The main menu would have read the sound setting; a level launched directly reads it.
         Global* g = Global::getGlobalInstance();
-        g->soundOn = StorixFileUtils::toNumber(StorixFileUtils::getDataFromSD("Sound", "1")) != 0;
+        g->soundOn = StorixFileUtils::savedSoundOn();
         g->setCurrentLevel(n);
     };
     return h;

@@ -48,7 +48,7 @@ bool MainMenu::init() {
         StorixFileUtils::saveStringDataToSD(keys::kSound, "1");
         store.setBool(keys::kMenuInitialised, true);
     }
-    menuSoundOn = StorixFileUtils::toNumber(StorixFileUtils::getDataFromSD(keys::kSound, "1")) != 0;
+    menuSoundOn = StorixFileUtils::savedSoundOn();
     Global::getGlobalInstance()->soundOn = menuSoundOn;
 
     addChild(Background::create("bg/bg.jpg"));
