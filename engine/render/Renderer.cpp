@@ -2,15 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/DesignSize.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Texture.h"
 
 namespace qb {
 
 Renderer::Renderer(Size framePixels)
-    : framePixels_(framePixels),
-      designSize_(framePixels.height > 0 ? 480.0f * framePixels.width / framePixels.height : 0,
-                  480.0f) {}
+    : framePixels_(framePixels), designSize_(designSizeFor(framePixels)) {}
 
 Renderer::~Renderer() {
     targets_.clear();

@@ -9,12 +9,14 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/bridge/RecordingBridge.h"
+#include "engine/core/DesignSize.h"
 #include "engine/core/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/schedule/Scheduler.h"
+#include "engine/schedule/TimeTolerance.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace qb {
@@ -22,9 +24,13 @@ namespace qb {
 namespace {
 Stage* gStage = nullptr;
 
-// Float steps of 1/60 s do not add up to 0.4 exactly; a transition ends on the tick that
-// reaches its duration within this.
-constexpr double kTimeSlack = 1e-6;
+Size usableFrame(Size pixels) {
+    if (pixels.width > 0 && pixels.height > 0) {
+        return pixels;
+    }
+    log::error("stage: the frame size must be positive; using 960 x 540");
+    return {960, 540};
+}
 
 void leave(Scene* s) {
     if (s && s->isRunning()) {
@@ -66,9 +72,8 @@ struct Stage::StackImpl {
 };
 
 Stage::Stage(Size framePixels)
-    : framePixels_(framePixels),
-      winSize_(framePixels.height > 0 ? 480.0f * framePixels.width / framePixels.height : 0,
-               480.0f),
+    : framePixels_(usableFrame(framePixels)),
+      winSize_(designSizeFor(framePixels_)),
       scheduler_(std::make_unique<Scheduler>()),
       actions_(std::make_unique<ActionManager>()),
       input_(std::make_unique<EventDispatcher>()),
@@ -78,11 +83,6 @@ Stage::Stage(Size framePixels)
       store_(std::make_unique<KeyValueStore>()),
       bridge_(std::make_unique<RecordingBridge>()),
       stack_(std::make_unique<StackImpl>()) {
-    if (framePixels.width <= 0 || framePixels.height <= 0) {
-        log::error("stage: the frame size must be positive; using 960 x 540");
-        framePixels_ = {960, 540};
-        winSize_ = {480.0f * 960 / 540, 480.0f};
-    }
     if (gStage) {
         log::error("a second stage was made; the first stays current");
     } else {
@@ -291,7 +291,8 @@ void Stage::tick(float dt) {
     }
     if (st.transition) {
         st.transition->elapsed += dt;
-        if (st.transition->elapsed >= st.transition->transition.duration - kTimeSlack) {
+        // Float steps of 1/60 s do not add up to 0.4 exactly: the shared tolerance decides.
+        if (timeReached(st.transition->elapsed, st.transition->transition.duration)) {
             finishTransition();
         }
     }
