@@ -612,16 +612,22 @@ Check Driver::shot(const std::string& path) {
 
 // --- expectations ---
 
-size_t& Driver::cursor(const Expectation& e) {
+namespace {
+// Messages (expected sent or not), sounds and log lines each keep their own cursor per name.
+std::string cursorKey(const Expectation& e) {
     using K = Expectation::Kind;
     std::string prefix = e.kind == K::Sound ? "sound:" : e.kind == K::Log ? "log:" : "message:";
-    return cursors_[prefix + e.name];
+    return prefix + e.name;
+}
+}  // namespace
+
+size_t& Driver::cursor(const Expectation& e) {
+    return cursors_[cursorKey(e)];
 }
 
 std::optional<size_t> Driver::findSince(const Expectation& e) const {
     using K = Expectation::Kind;
-    std::string prefix = e.kind == K::Sound ? "sound:" : e.kind == K::Log ? "log:" : "message:";
-    auto it = cursors_.find(prefix + e.name);
+    auto it = cursors_.find(cursorKey(e));
     size_t from = it == cursors_.end() ? 0 : it->second;
     const auto& ev = trace_.events();
     for (size_t i = from; i < ev.size(); ++i) {

@@ -22,6 +22,16 @@ std::string fingersText(const Driver::InputNote& n) {
     return out;
 }
 
+std::string accelText(const Driver::InputNote& n) {
+    return "accel " + num(n.accel[0]) + " " + num(n.accel[1]) + " " + num(n.accel[2]);
+}
+
+// A run of `ticks` equal readings as one line.
+std::string accelRun(const std::string& reading, int ticks) {
+    // Whole ticks in seconds that round back to the same count.
+    return reading + " for " + num(ticks / 60.0);
+}
+
 const char* phaseWord(Driver::InputNote::Kind k) {
     using K = Driver::InputNote::Kind;
     return k == K::Down ? "down" : k == K::Move ? "move" : "up";
@@ -46,10 +56,7 @@ Recorder::~Recorder() {
 
 void Recorder::emit(const std::string& line) {
     flushAccel();
-    if (idle_ > 0) {
-        lines_.push_back("frames " + std::to_string(idle_));
-        idle_ = 0;
-    }
+    flushIdle();
     lines_.push_back(line);
 }
 
@@ -57,9 +64,15 @@ void Recorder::flushAccel() {
     if (accelTicks_ == 0) {
         return;
     }
-    // Whole ticks in seconds that round back to the same count.
-    lines_.push_back(accelLine_ + " for " + num(accelTicks_ / 60.0));
+    lines_.push_back(accelRun(accelLine_, accelTicks_));
     accelTicks_ = 0;
+}
+
+void Recorder::flushIdle() {
+    if (idle_ > 0) {
+        lines_.push_back("frames " + std::to_string(idle_));
+        idle_ = 0;
+    }
 }
 
 void Recorder::onTick() {
@@ -67,21 +80,17 @@ void Recorder::onTick() {
     std::vector<Driver::InputNote> notes;
     notes.swap(pending_);
     if (notes.empty()) {
-        if (accelTicks_ > 0) {
-            flushAccel();
-        }
+        flushAccel();
         ++idle_;
         return;
     }
     if (notes.size() == 1 && notes[0].kind == K::Accel) {
-        const auto& a = notes[0].accel;
-        std::string line = "accel " + num(a[0]) + " " + num(a[1]) + " " + num(a[2]);
-        if (accelTicks_ > 0 && line != accelLine_) {
+        std::string line = accelText(notes[0]);
+        if (line != accelLine_) {
             flushAccel();
         }
-        if (accelTicks_ == 0 && idle_ > 0) {
-            lines_.push_back("frames " + std::to_string(idle_));
-            idle_ = 0;
+        if (accelTicks_ == 0) {
+            flushIdle();
         }
         accelLine_ = line;
         ++accelTicks_;
@@ -101,8 +110,7 @@ void Recorder::onTick() {
         if (n.kind == K::Key) {
             emit("key " + Script::keyName(n.key));
         } else if (n.kind == K::Accel) {
-            emit("accel " + num(n.accel[0]) + " " + num(n.accel[1]) + " " + num(n.accel[2]) +
-                 " for " + num(1 / 60.0));
+            emit(accelRun(accelText(n), 1));
         } else {
             emit(phaseWord(n.kind) + fingersText(n));
         }
@@ -115,7 +123,7 @@ std::string Recorder::script() const {
         out += l + "\n";
     }
     if (accelTicks_ > 0) {
-        out += accelLine_ + " for " + num(accelTicks_ / 60.0) + "\n";
+        out += accelRun(accelLine_, accelTicks_) + "\n";
     }
     if (idle_ > 0) {
         out += "frames " + std::to_string(idle_) + "\n";

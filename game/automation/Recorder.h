@@ -33,6 +33,7 @@ public:
 private:
     void onTick();
     void flushAccel();
+    void flushIdle();
     void emit(const std::string& line);
 
     Driver& driver_;

@@ -146,6 +146,15 @@ Target target(Words& w) {
     return t;
 }
 
+// "by DX DY", the offset of a swipe or of two fingers.
+qb::Vec2 offsetBy(Words& w) {
+    w.keyword("by");
+    qb::Vec2 by;
+    by.x = static_cast<float>(number(w.word("dx"), "dx"));
+    by.y = static_cast<float>(number(w.word("dy"), "dy"));
+    return by;
+}
+
 Expectation expectation(Words& w) {
     using K = Expectation::Kind;
     Expectation e;
@@ -327,9 +336,7 @@ Command command(const std::string& text, bool started) {
         needStarted();
         c.kind = K::Swipe;
         c.at = target(w);
-        w.keyword("by");
-        c.by.x = static_cast<float>(number(w.word("dx"), "dx"));
-        c.by.y = static_cast<float>(number(w.word("dy"), "dy"));
+        c.by = offsetBy(w);
         w.keyword("in");
         c.seconds = seconds(w.word("seconds"));
     } else if (verb == "hold") {
@@ -343,9 +350,7 @@ Command command(const std::string& text, bool started) {
         c.kind = K::TwoFinger;
         c.at = target(w);
         c.to = target(w);
-        w.keyword("by");
-        c.by.x = static_cast<float>(number(w.word("dx"), "dx"));
-        c.by.y = static_cast<float>(number(w.word("dy"), "dy"));
+        c.by = offsetBy(w);
         w.keyword("in");
         c.seconds = seconds(w.word("seconds"));
     } else if (verb == "key") {
