@@ -1,44 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/core/AssetRoot.h"
 #include "engine/ui/ImageView.h"
-#include "game/app/Global.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/levels/Level3.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/game/FrameFixture.h"
 
 namespace {
 
 using game::Level3;
 
 // Level 3 on the headless host with the real built assets.
-class Level3Test : public testing::Test {
+class Level3Test : public game::test::FrameFixture {
 protected:
-    void SetUp() override {
-        previousRoot_ = qb::assets::root();
-        qb::assets::setRoot(QB_BINARY_DIR "/assets");
-        game::Global::getGlobalInstance()->reset();
-    }
-    void TearDown() override {
-        hs_.reset();
-        qb::assets::setRoot(previousRoot_);
-        game::Global::getGlobalInstance()->reset();
-    }
-
     void start(qb::Size framePixels = {960, 540}) {
-        hs_.reset();
         qb::HeadlessOptions options;
         options.framePixels = framePixels;
-        hs_ = std::make_unique<qb::test::HeadlessStage>(std::move(options));
-        level = hs_->run(Level3::create());
+        useStage(std::move(options));
+        level = hs().run(Level3::create());
         ASSERT_NE(level, nullptr);
     }
 
-    qb::test::HeadlessStage& hs() { return *hs_; }
     qb::ImageView* view(const char* name) {
         auto* v = qb::Widget::findIn<qb::ImageView>(level, name);
         EXPECT_NE(v, nullptr) << name;
@@ -92,10 +76,6 @@ protected:
     }
 
     Level3* level = nullptr;
-
-private:
-    std::string previousRoot_;
-    std::unique_ptr<qb::test::HeadlessStage> hs_;
 };
 
 TEST_F(Level3Test, AThrowNeedsTheChargeToReachAShooterTick) {
