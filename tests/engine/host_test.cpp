@@ -3,6 +3,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/sdl/DesktopMain.h"
 #include "engine/platform/sdl/MouseTouches.h"
+#include "engine/platform/sdl/SdlKeyCode.h"
 #include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/Viewport.h"
 
@@ -115,6 +116,16 @@ TEST(MouseTouches, OneFingerOrTwoMirroredWithCtrl) {
     ASSERT_EQ(up.size(), 2u);
     m.press({0, 0}, false);
     EXPECT_EQ(m.move({1, 1}).size(), 1u);  // the next press without Ctrl is one finger again
+}
+
+// SDL codes plain keys by their character. Escape and Backspace both open the exit dialog, as
+// the Android back button does; keys the game does not use are Unknown.
+TEST(SdlKeyCode, EscapeAndBackspaceAreTheBackKey) {
+    EXPECT_EQ(keyCodeOf('\033'), KeyCode::Back);
+    EXPECT_EQ(keyCodeOf('\b'), KeyCode::Back);
+    EXPECT_EQ(keyCodeOf('\r'), KeyCode::Enter);
+    EXPECT_EQ(keyCodeOf(' '), KeyCode::Space);
+    EXPECT_EQ(keyCodeOf('a'), KeyCode::Unknown);
 }
 
 TEST(TiltKeys, HeldArrowsTiltShakeAlternates) {

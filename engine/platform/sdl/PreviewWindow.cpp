@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlKeyCode.h"
 
 namespace qb {
 
@@ -109,8 +110,7 @@ std::vector<PreviewWindow::Event> PreviewWindow::poll() {
                 }
                 break;
             case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                    e.key.keysym.sym == SDLK_AC_BACK) {
+                if (keyCodeOf(e.key.keysym.sym) == KeyCode::Back) {
                     ev.kind = Event::Kind::Key;
                     ev.key = KeyCode::Back;
                     out.push_back(ev);

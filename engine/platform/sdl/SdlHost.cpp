@@ -11,6 +11,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/sdl/MouseTouches.h"
+#include "engine/platform/sdl/SdlKeyCode.h"
 #include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/Viewport.h"
 #include "engine/render/SdlRenderer.h"
@@ -25,30 +26,6 @@ constexpr double kStep = 1.0 / 60;
 
 void hostLog(LogLevel level, const std::string& line) {
     log::write(level, "host", line);
-}
-
-KeyCode keyCodeOf(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-        case SDLK_BACKSPACE:
-        case SDLK_AC_BACK:
-            return KeyCode::Back;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return KeyCode::Enter;
-        case SDLK_SPACE:
-            return KeyCode::Space;
-        case SDLK_LEFT:
-            return KeyCode::Left;
-        case SDLK_RIGHT:
-            return KeyCode::Right;
-        case SDLK_UP:
-            return KeyCode::Up;
-        case SDLK_DOWN:
-            return KeyCode::Down;
-        default:
-            return KeyCode::Unknown;
-    }
 }
 
 }  // namespace
