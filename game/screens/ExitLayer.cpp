@@ -1,24 +1,20 @@
 #include "game/screens/ExitLayer.h"
 
+#include <string>
+
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "game/app/Global.h"
 #include "game/app/PlatformMessages.h"
+#include "game/screens/ScreenHolder.h"
 #include "game/screens/Snapshot.h"
 #include "game/screens/UiSounds.h"
 
 namespace game {
 
 namespace {
-
-// The pushed scene is otherwise plain; it carries the dialog's name so scripts can wait for it.
-class ExitScene : public qb::Scene {
-public:
-    static qb::RefPtr<ExitScene> create() { return qb::RefPtr<ExitScene>(new ExitScene()); }
-    std::string_view className() const override { return "ExitLayer"; }
-};
 
 // One of the dialog's three items, in a menu of its own on the background.
 qb::MenuItem* addItem(qb::Node& background, const char* normal, const char* pressed,
@@ -72,11 +68,11 @@ bool ExitLayer::init() {
 
 qb::RefPtr<qb::Scene> ExitLayer::scene(const qb::RefPtr<qb::RenderTexture>& snapshot, bool flipped,
                                        int mode) {
-    auto scene = ExitScene::create();
+    auto layer = ExitLayer::create();
+    auto scene = ScreenHolder::create(std::string(layer->className()));
     if (auto picture = Snapshot::coverSprite(snapshot, flipped)) {
         scene->addChild(picture, 0);
     }
-    auto layer = ExitLayer::create();
     layer->mode = mode;
     scene->addChild(layer);
     return scene;
