@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "game/automation/Driver.h"
+
+namespace qb::test {
+
+// A seeded storm of random input over the whole game on the headless host: taps anywhere and
+// on named nodes, drags, two-finger moves, back keys, accelerometer readings and waits.
+//
+// The storm runs in episodes of a fresh game each: the first boots, the others start in turn at
+// the boot and at every level the registry builds, so a level added later joins without more
+// work. It stops at the first fault: the game ends (the monkey never presses "yes"), the scene
+// count passes what the stack can hold, or a screen that stayed put for 60 simulated seconds no
+// longer answers its way out (a level's pause -> menu must reach the map; the map, the menu, an
+// overlay and the exit dialog have their own way on). A crash or a sanitizer report stops the
+// process, after the seed and episode were printed.
+class Monkey {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        long events = 10'000;
+        long eventsPerEpisode = 2'000;
+        // Where a failing episode's input is written as a script.
+        std::string failureDir;
+    };
+    struct Result {
+        bool ok = true;
+        std::string failure;  // "seed S episode E event I: what went wrong"
+        std::string script;   // the failing episode's script file, when one was written
+        long events = 0;      // events survived
+        long episodes = 0;
+        long probes = 0;  // stuck checks made, all answered
+        double simulatedSeconds = 0;
+        std::map<std::string, long> screens;  // events delivered per screen
+    };
+
+    explicit Monkey(Options options) : options_(std::move(options)) {}
+    Result run();
+
+    // The screens of the level registry that exist in this build.
+    static std::vector<int> builtLevels();
+
+private:
+    using Driver = game::automation::Driver;
+
+    // Plays one episode; false with `why` at the first fault.
+    bool episode(Driver& d, std::mt19937_64& rng, long events, long& done, std::string& why);
+    void act(Driver& d, std::mt19937_64& rng);
+    // The screen's own way on, after it stayed put for a minute; false when it does not answer.
+    bool probe(Driver& d, std::string& why);
+    // A point a finger may touch: never the exit dialog's "yes".
+    Vec2 anywhere(Driver& d, std::mt19937_64& rng) const;
+    static bool onYes(Driver& d, Vec2 p);
+    std::vector<std::string> namedNodes(Driver& d) const;
+
+    Options options_;
+    Result result_;
+};
+
+}  // namespace qb::test
