@@ -65,21 +65,30 @@ int runMemory(int levelChanges) {
     int musicLoads = SdlCallRecorder::musicLoads(), effectLoads = SdlCallRecorder::effectLoads();
     std::vector<std::string> music = SdlCallRecorder::musicFiles();
     size_t effectBytes = SdlCallRecorder::effectBytes();
-    // Playing everything again must load nothing again.
+    // Playing everything must load only what the loading scene left out, and a second round
+    // nothing at all.
     Audio& audio = stage.audio();
-    for (const auto& path : soundAssets()) {
-        auto full = assets::resolve(path);
-        bool isMusic = full && std::find(music.begin(), music.end(), *full) != music.end();
-        if (isMusic) {
-            audio.playMusic(path, false);
-            audio.stopMusic();
-        } else {
-            audio.stopEffect(audio.playEffect(path));
-            audio.stopEffect(audio.playEffect(path));
+    std::string late;
+    int reloads = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& path : soundAssets()) {
+            int before = SdlCallRecorder::musicLoads() + SdlCallRecorder::effectLoads();
+            auto full = assets::resolve(path);
+            if (full && std::find(music.begin(), music.end(), *full) != music.end()) {
+                audio.playMusic(path, false);
+                audio.stopMusic();
+            } else {
+                audio.stopEffect(audio.playEffect(path));
+            }
+            int loads = SdlCallRecorder::musicLoads() + SdlCallRecorder::effectLoads() - before;
+            if (round == 0 && loads > 0) {
+                late += (late.empty() ? "" : " ") + path;
+            }
+            if (round == 1) {
+                reloads += loads;
+            }
         }
     }
-    int reloads =
-        SdlCallRecorder::musicLoads() + SdlCallRecorder::effectLoads() - musicLoads - effectLoads;
     size_t musicWhole = decodedMusicBytes(music);
     loading = nullptr;
     stage.setAudio(std::make_unique<NullAudio>());
@@ -131,11 +140,11 @@ int runMemory(int levelChanges) {
         "\"rss_peak\": %zu, \"biggest_level\": \"%s\", \"biggest_level_texture_bytes\": %zu, "
         "\"asset_tree_bytes\": %zu, \"music_loads\": %d, \"effect_loads\": %d, "
         "\"sound_reloads\": %d, \"effect_decoded_bytes\": %zu, \"music_decoded_whole_bytes\": %zu, "
-        "\"sound_preload_rss_growth\": %zu}\n",
+        "\"sound_preload_rss_growth\": %zu, \"loaded_late\": \"%s\"}\n",
         levelChanges, warm, end, static_cast<long long>(end) - static_cast<long long>(warm),
         BenchEnv::peakResidentBytes(), biggestLevel.c_str(), biggestTextures,
         BenchEnv::assetTreeBytes(), musicLoads, effectLoads, reloads, effectBytes, musicWhole,
-        soundGrowth);
+        soundGrowth, late.c_str());
     return 0;
 }
 

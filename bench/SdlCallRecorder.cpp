@@ -10,6 +10,7 @@ namespace {
 
 struct State {
     bool recording = false;
+    bool keepPixels = false;
     std::vector<SdlCallRecorder::Call> calls;
     std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy> textures;
     int musicLoads = 0;
@@ -62,6 +63,10 @@ void SdlCallRecorder::start() {
 std::vector<SdlCallRecorder::Call> SdlCallRecorder::stop() {
     state().recording = false;
     return std::move(state().calls);
+}
+
+void SdlCallRecorder::keepPixels(bool on) {
+    state().keepPixels = on;
 }
 
 bool SdlCallRecorder::recording() {
@@ -131,7 +136,7 @@ SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch) {
     auto it = state().textures.find(t);
-    if (it != state().textures.end() && !rect && pixels) {
+    if (state().keepPixels && it != state().textures.end() && !rect && pixels) {
         auto& copy = it->second;
         int row = copy.width * SDL_BYTESPERPIXEL(copy.format);
         copy.pitch = row;

@@ -58,6 +58,9 @@ public:
     static std::vector<Call> stop();
     static bool recording();
 
+    // Copies of the textures made while on (they cost a pass over every pixel, so builds that
+    // are being timed run with it off).
+    static void keepPixels(bool on);
     static const std::unordered_map<SDL_Texture*, TextureCopy>& textures();
 
     // How often the engine asked SDL_mixer to load music and effects.

@@ -23,7 +23,10 @@ constexpr int kPairs = 100;
 
 void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
-    if (!BenchEnv::startScene(*host, entry.build())) {
+    SdlCallRecorder::keepPixels(true);
+    bool started = BenchEnv::startScene(*host, entry.build());
+    SdlCallRecorder::keepPixels(false);
+    if (!started) {
         state.SkipWithError(("cannot build " + entry.name).c_str());
         return;
     }

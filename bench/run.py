@@ -52,9 +52,10 @@ def instructions(exe, screen, results):
     run(["valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
          "--callgrind-out-file=" + out, exe, "--instructions", screen, str(CALLGRIND_FRAMES)],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # "totals" is what was collected; "summary" counts only the last dump.
     with open(out) as f:
         for line in f:
-            m = re.match(r"(?:totals|summary):\s+(\d+)", line)
+            m = re.match(r"totals:\s+(\d+)", line)
             if m:
                 return int(m.group(1)) / CALLGRIND_FRAMES
     return None
@@ -115,9 +116,11 @@ def tables(figures):
         % (m["level_changes"], mb(m["rss_growth"]), mark(m["rss_growth"] <= TARGETS["rss_growth"])),
         "| built asset tree | %s | ≤ 15 MB | %s |"
         % (mb(m["asset_tree_bytes"]), mark(m["asset_tree_bytes"] <= TARGETS["assets"])),
-        "| music: files opened for streaming / effects decoded (loads on replay) | %d / %d (%d) | "
-        "each once | %s |"
+        "| music opened for streaming / effects decoded at loading (decoded again on replay) "
+        "| %d / %d (%d) | once | %s |"
         % (m["music_loads"], m["effect_loads"], m["sound_reloads"], mark(m["sound_reloads"] == 0)),
+        "| sounds first decoded when played (not in the loading list) | %s | – | – |"
+        % (m["loaded_late"] or "none"),
         "| RSS taken by loading every sound (effects decoded %s; music whole would be %s) | %s | "
         "≪ music whole | %s |"
         % (mb(m["effect_decoded_bytes"]), mb(m["music_decoded_whole_bytes"]),

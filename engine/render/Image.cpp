@@ -12,6 +12,10 @@ Image::Image(int width, int height, Color4 fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * height_ * 4) {
+    // The storage starts transparent black; only another colour needs the pass.
+    if (fill == Color4{0, 0, 0, 0}) {
+        return;
+    }
     for (size_t i = 0; i < pixels_.size(); i += 4) {
         pixels_[i] = fill.r;
         pixels_[i + 1] = fill.g;
@@ -53,22 +57,30 @@ std::optional<Image> Image::load(const std::string& path, std::string& error) {
         error = IMG_GetError();
         return std::nullopt;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    // Converted straight into the picture: a second full-size surface would cost an allocation
+    // and a pass over every pixel on each load. Palette pictures take SDL's general path.
+    Image img(raw->w, raw->h);
+    bool converted = !SDL_ISPIXELFORMAT_INDEXED(raw->format->format) &&
+                     SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
+                                       SDL_PIXELFORMAT_RGBA32, img.data(), raw->w * 4) == 0;
+    if (!converted) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!rgba) {
+            error = SDL_GetError();
+            SDL_FreeSurface(raw);
+            return std::nullopt;
+        }
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y) {
+            std::memcpy(
+                img.data() + static_cast<size_t>(y) * rgba->w * 4,
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+        }
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+    }
     SDL_FreeSurface(raw);
-    if (!rgba) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    Image img(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(
-            img.data() + static_cast<size_t>(y) * rgba->w * 4,
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-            static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return img;
 }
 

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace qb {
+namespace {
+
+const std::string kImages = QB_SOURCE_DIR "/tests/data/images/";
+
+struct Decoded {
+    const char* file;
+    Color4 left, right;
+};
+
+// Every kind of PNG the decoder may hand back (its own channel order, no alpha, a palette with
+// transparency, grey) ends as the same RGBA.
+TEST(ImageLoad, EveryPngKindEndsAsRgba) {
+    const Decoded cases[] = {
+        {"rgba.png", {255, 0, 0, 255}, {0, 0, 255, 128}},
+        {"rgb.png", {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"palette.png", {255, 0, 0, 255}, {0, 0, 255, 128}},
+        {"grey.png", {0, 0, 0, 255}, {200, 200, 200, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        auto img = Image::load(kImages + c.file, error);
+        ASSERT_TRUE(img) << error;
+        EXPECT_EQ(img->width(), 2);
+        EXPECT_EQ(img->height(), 1);
+        EXPECT_EQ(img->at(0, 0), c.left);
+        EXPECT_EQ(img->at(1, 0), c.right);
+    }
+}
+
+TEST(ImageLoad, JpegIsOpaque) {
+    std::string error;
+    auto img = Image::load(QB_BINARY_DIR "/assets/level/1/bg1.jpg", error);
+    ASSERT_TRUE(img) << error;
+    int transparent = 0;
+    for (int y = 0; y < img->height(); ++y) {
+        for (int x = 0; x < img->width(); ++x) {
+            transparent += img->at(x, y).a != 255;
+        }
+    }
+    EXPECT_EQ(transparent, 0);
+}
+
+TEST(ImageLoad, MissingOrDamagedFilesSayWhy) {
+    for (const char* file : {"damaged.png", "absent.png"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        EXPECT_FALSE(Image::load(kImages + file, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ImageMake, FillsWithTheColourGiven) {
+    EXPECT_EQ(Image(3, 2).at(2, 1), (Color4{0, 0, 0, 0}));
+    EXPECT_EQ(Image(3, 2, {1, 2, 3, 4}).at(2, 1), (Color4{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace qb
