@@ -44,9 +44,11 @@ bool usable(const Listener& l) {
     return l.node() && l.node()->isActive() && l.isEnabled();
 }
 
-void callEach(const std::function<void(const Touch&)>& fn, const Touch& t) {
+// Listeners leave the callbacks they do not need empty.
+template <typename Fn, typename Arg>
+void callIfSet(const Fn& fn, const Arg& arg) {
     if (fn) {
-        fn(t);
+        fn(arg);
     }
 }
 
@@ -114,13 +116,11 @@ struct EventDispatcher::Impl {
             if (!m || !usable(*m)) {
                 continue;
             }
-            const auto& fn = phase == Phase::Began   ? m->onBegan
-                             : phase == Phase::Moved ? m->onMoved
-                             : phase == Phase::Ended ? m->onEnded
-                                                     : m->onCancelled;
-            if (fn) {
-                fn(ts);
-            }
+            callIfSet(phase == Phase::Began   ? m->onBegan
+                      : phase == Phase::Moved ? m->onMoved
+                      : phase == Phase::Ended ? m->onEnded
+                                              : m->onCancelled,
+                      ts);
         }
     }
 
@@ -133,7 +133,7 @@ struct EventDispatcher::Impl {
             touches.erase(old);
             for (auto& c : stale.claimers) {
                 if (usable(*c)) {
-                    callEach(c->onCancelled, stale.touch);
+                    callIfSet(c->onCancelled, stale.touch);
                 }
             }
         }
@@ -183,10 +183,10 @@ struct EventDispatcher::Impl {
             if (!usable(*c)) {
                 continue;
             }
-            callEach(phase == Phase::Moved   ? c->onMoved
-                     : phase == Phase::Ended ? c->onEnded
-                                             : c->onCancelled,
-                     t);
+            callIfSet(phase == Phase::Moved   ? c->onMoved
+                      : phase == Phase::Ended ? c->onEnded
+                                              : c->onCancelled,
+                      t);
         }
         if (phase == Phase::Moved && !gone.empty()) {
             if (auto again = touches.find(in.id); again != touches.end()) {
@@ -223,10 +223,7 @@ struct EventDispatcher::Impl {
             if (!k || !usable(*k)) {
                 continue;
             }
-            const auto& fn = e.pressed ? k->onPressed : k->onReleased;
-            if (fn) {
-                fn(e.key);
-            }
+            callIfSet(e.pressed ? k->onPressed : k->onReleased, e.key);
         }
     }
 
@@ -237,8 +234,8 @@ struct EventDispatcher::Impl {
         Order o = orderUnder(root);
         for (const auto& l : o.all) {
             auto* k = dynamic_cast<AccelListener*>(l.get());
-            if (k && usable(*k) && k->onReading) {
-                k->onReading(a);
+            if (k && usable(*k)) {
+                callIfSet(k->onReading, a);
             }
         }
     }
