@@ -58,14 +58,22 @@ struct ActionManager::Impl {
         sweep();
     }
 
-    void forget(Element& e, bool stopIt) {
-        e.target = nullptr;
+    // Lets go of every action of the node; the slots stay put while stopped actions call back.
+    void forget(Node* target, bool stopIt) {
+        Element* e = find(target);
+        if (!e) {
+            return;
+        }
+        ++passes;
+        e->target = nullptr;
         dirty = true;
-        for (auto& slot : e.actions) {
+        for (auto& slot : e->actions) {
             if (slot) {
                 release(slot, stopIt);
             }
         }
+        --passes;
+        sweep();
     }
 
     void sweep() {
@@ -145,21 +153,11 @@ void ActionManager::stopByTag(Node* target, int tag) {
 }
 
 void ActionManager::stopAll(Node* target) {
-    if (Element* e = impl_->find(target)) {
-        ++impl_->passes;
-        impl_->forget(*e, true);
-        --impl_->passes;
-        impl_->sweep();
-    }
+    impl_->forget(target, true);
 }
 
 void ActionManager::removeTarget(Node* target) {
-    if (Element* e = impl_->find(target)) {
-        ++impl_->passes;
-        impl_->forget(*e, false);
-        --impl_->passes;
-        impl_->sweep();
-    }
+    impl_->forget(target, false);
 }
 
 int ActionManager::count(const Node* target) const {
