@@ -141,12 +141,8 @@ void Node::insertChild(RefPtr<Node> child, int z) {
 }
 
 void Node::removeChild(Node* child) {
-    detachChild(child, true);
-}
-
-void Node::detachChild(Node* child, bool cleanup) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const RefPtr<Node>& c) { return c.get() == child; });
+    auto holds = [child](const RefPtr<Node>& c) { return c.get() == child; };
+    auto it = std::find_if(children_.begin(), children_.end(), holds);
     if (it == children_.end()) {
         return;
     }
@@ -154,14 +150,11 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (running_) {
         child->onExit();
     }
-    if (cleanup) {
-        child->unscheduleAll();
-        child->stopAllActions();
-    }
+    child->unscheduleAll();
+    child->stopAllActions();
     child->parent_ = nullptr;
     // Find again: onExit may have changed the list.
-    it = std::find_if(children_.begin(), children_.end(),
-                      [child](const RefPtr<Node>& c) { return c.get() == child; });
+    it = std::find_if(children_.begin(), children_.end(), holds);
     if (it != children_.end()) {
         children_.erase(it);
     }
@@ -176,7 +169,7 @@ void Node::removeFromParent() {
 void Node::removeAllChildren() {
     auto copy = children_;
     for (auto& c : copy) {
-        detachChild(c.get(), true);
+        removeChild(c.get());
     }
 }
 

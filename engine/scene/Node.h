@@ -105,7 +105,8 @@ public:
     const std::vector<RefPtr<Node>>& children() const { return children_; }
     Node* childByTag(int tag) const;
     Node* childByName(std::string_view name) const;
-    // Depth-first search below this node (not the node itself).
+    // Searches below this node (not the node itself): its children first, then each child's
+    // subtree in turn.
     Node* findByName(std::string_view name) const;
     int localZOrder() const { return z_; }
     // Re-sorts among the siblings; the node counts as newly arrived among equals.
@@ -171,7 +172,6 @@ protected:
 private:
     void sortChildren() const;
     void insertChild(RefPtr<Node> child, int z);
-    void detachChild(Node* child, bool cleanup);
 
     Vec2 position_;
     Vec2 anchor_;
