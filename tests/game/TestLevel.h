@@ -28,6 +28,9 @@ public:
         return row;
     }
 
+    // The shell's helper, open to tests.
+    using LevelShell::addForeground;
+
     int timerFirings = 0;
     int singleTouches = 0;
     int multiTouchEvents = 0;

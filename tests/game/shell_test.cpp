@@ -66,6 +66,57 @@ TEST_F(ShellTest, BuildsTheFrameFromTheLevelsRow) {
     }
 }
 
+TEST_F(ShellTest, ANarrowBackgroundWidensByTheRowsFitAndTheSceneryWithIt) {
+    struct Case {
+        int row;
+        qb::Size pixels;
+        bool widened;  // the window is wider than the background picture
+        bool uniform;
+    };
+    const Case cases[] = {
+        {1, {1400, 540}, true, true}, {2, {1400, 540}, true, true},   {3, {1400, 540}, true, false},
+        {1, {960, 540}, false, true}, {3, {1024, 768}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " at " +
+                     std::to_string(static_cast<int>(c.pixels.width)) + " px wide");
+        fresh();
+        qb::HeadlessOptions options;
+        options.framePixels = c.pixels;
+        useStage(std::move(options));
+        TestLevel* level = start(c.row);
+        ASSERT_NE(level, nullptr);
+        qb::Size win = hs().win();
+        qb::Sprite& bg = *level->background;
+        float w = bg.contentSize().width;
+        ASSERT_EQ(w < win.width, c.widened) << "background " << w << " wide";
+        float factor = c.widened ? win.width / w : 1.0f;
+        EXPECT_FLOAT_EQ(bg.scaleX(), factor);
+        EXPECT_FLOAT_EQ(bg.scaleY(), c.uniform ? factor : 1.0f);
+        EXPECT_FLOAT_EQ(level->backgroundScale(), factor);
+        EXPECT_EQ(bg.position(), qb::Vec2(win.width / 2, win.height / 2));
+        if (c.uniform) {
+            qb::Sprite* front = level->addForeground("bg/bg.jpg", 1);
+            EXPECT_FLOAT_EQ(front->scaleX(), factor);
+            EXPECT_FLOAT_EQ(front->scaleY(), factor);
+            EXPECT_EQ(front->position(), bg.position());
+            EXPECT_EQ(front->localZOrder(), 1);
+        }
+    }
+}
+
+TEST_F(ShellTest, ATouchBoxIsTheUnscaledSizeCentredOnThePositionInWorldSpace) {
+    auto parent = qb::Node::create();
+    parent->setPosition(100, 50);
+    auto node = qb::Node::create();
+    node->setContentSize({40, 20});
+    node->setPosition(10, 10);
+    node->setScale(-2, 3);  // mirrored and stretched: the box stays the same
+    parent->addChild(node);
+    EXPECT_EQ(LevelShell::centredBox(*node), qb::Rect(90, 50, 40, 20));
+    EXPECT_EQ(LevelShell::centredBox(*parent), qb::Rect(100, 50, 0, 0));
+}
+
 TEST_F(ShellTest, SoundOffStartsNoMusic) {
     Global::getGlobalInstance()->soundOn = false;
     start(3);
