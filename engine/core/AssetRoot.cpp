@@ -61,6 +61,18 @@ bool exists(std::string_view relative) {
     return full && std::filesystem::is_regular_file(*full, ec);
 }
 
+std::optional<std::string> locate(std::string_view relative, std::string& error) {
+    auto full = resolve(relative);
+    std::error_code ec;
+    if (!full) {
+        error = "the path leaves the asset root";
+    } else if (!std::filesystem::is_regular_file(*full, ec)) {
+        error = "file not found";
+        full.reset();
+    }
+    return full;
+}
+
 std::string folderOf(std::string_view relative) {
     auto slash = relative.rfind('/');
     return slash == std::string_view::npos ? std::string()

@@ -50,14 +50,9 @@ void Label::rasterize() {
     if (fontFailed_) {
         return;
     }
-    auto full = assets::resolve(fontPath_);
     std::string error;
     std::optional<Image> img;
-    if (!full) {
-        error = "the path leaves the asset root";
-    } else if (!assets::exists(fontPath_)) {
-        error = "file not found";
-    } else {
+    if (auto full = assets::locate(fontPath_, error)) {
         TextRasterizer::Request req{text_, *full, static_cast<int>(std::lround(fontSize_)), align_,
                                     static_cast<int>(std::floor(dimensions_.width))};
         img = TextRasterizer::render(req, error);

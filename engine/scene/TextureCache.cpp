@@ -32,22 +32,26 @@ RefPtr<Texture> TextureCache::load(std::string_view path, std::string& error) {
         return it->second;
     }
     Renderer* r = renderer();
-    auto full = assets::resolve(path);
     if (!r) {
         error = "no renderer to load it with";
-    } else if (!full) {
-        error = "the path leaves the asset root";
-    } else if (!assets::exists(path)) {
-        error = "file not found";
-    } else if (auto image = Image::load(*full, error); !image) {
-        error = "cannot decode: " + error;
-    } else if (RefPtr<Texture> tex = r->createTexture(*image); !tex) {
-        error = "the renderer cannot hold it";
-    } else {
-        textures_[std::string(path)] = tex;
-        return tex;
+        return nullptr;
     }
-    return nullptr;
+    auto full = assets::locate(path, error);
+    if (!full) {
+        return nullptr;
+    }
+    auto image = Image::load(*full, error);
+    if (!image) {
+        error = "cannot decode: " + error;
+        return nullptr;
+    }
+    RefPtr<Texture> tex = r->createTexture(*image);
+    if (!tex) {
+        error = "the renderer cannot hold it";
+        return nullptr;
+    }
+    textures_[std::string(path)] = tex;
+    return tex;
 }
 
 bool TextureCache::contains(std::string_view path) const {
