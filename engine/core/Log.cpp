@@ -54,12 +54,12 @@ void setEcho(bool e) {
 }  // namespace log
 
 LogCapture::LogCapture() {
-    previous_ = log::setSink([this](LogLevel, std::string_view tag, std::string_view line) {
+    previous_ = log::setSink([this](LogLevel level, std::string_view tag, std::string_view line) {
         text_.append(tag);
         text_ += ": ";
         text_.append(line);
         text_ += '\n';
-        ++lines_;
+        lines_.push_back({level, std::string(tag), std::string(line)});
     });
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -34,26 +35,34 @@ void setEcho(bool echo);
 
 }  // namespace log
 
-// Captures every log line for the lifetime of the object (tests).
+// Captures every log line for the lifetime of the object, instead of the sink before it (tests,
+// and code that reports another's lines as part of its own).
 class LogCapture {
 public:
+    struct Line {
+        LogLevel level;
+        std::string tag, text;
+    };
+
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Every line as "tag: text\n".
     const std::string& text() const { return text_; }
     bool contains(std::string_view s) const { return text_.find(s) != std::string::npos; }
-    int lineCount() const { return lines_; }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    const std::vector<Line>& lines() const { return lines_; }
     void clear() {
         text_.clear();
-        lines_ = 0;
+        lines_.clear();
     }
 
 private:
     log::Sink previous_;
     std::string text_;
-    int lines_ = 0;
+    std::vector<Line> lines_;
 };
 
 }  // namespace qb

@@ -353,37 +353,15 @@ private:
     SpriteFrameCache& frames_;
 };
 
-// Restores the previous log sink however the scope ends.
-class HeldLog {
-public:
-    struct Line {
-        LogLevel level;
-        std::string tag, text;
-    };
-    HeldLog() {
-        previous_ = log::setSink([this](LogLevel level, std::string_view tag, std::string_view t) {
-            lines_.push_back({level, std::string(tag), std::string(t)});
-        });
-    }
-    ~HeldLog() { log::setSink(std::move(previous_)); }
-    HeldLog(const HeldLog&) = delete;
-    HeldLog& operator=(const HeldLog&) = delete;
-    std::vector<Line> take() { return std::move(lines_); }
-
-private:
-    log::Sink previous_;
-    std::vector<Line> lines_;
-};
-
 // Adds a sheet to the cache. Its own error lines are folded into the cause, so that a failure
 // reads as one line that names the layout too; its other lines pass on unchanged.
 bool addSheet(SpriteFrameCache& frames, const std::string& path, std::string& cause) {
-    std::vector<HeldLog::Line> lines;
+    std::vector<LogCapture::Line> lines;
     bool ok;
     {
-        HeldLog held;
+        LogCapture held;
         ok = frames.addSheet(path);
-        lines = held.take();
+        lines = held.lines();
     }
     for (auto& l : lines) {
         if (l.level == LogLevel::Error) {
