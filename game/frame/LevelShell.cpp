@@ -152,18 +152,13 @@ void LevelShell::placeTopRow() {
     if (qb::Widget* picture = row->find("Image_corner")) {
         corner = picture->contentSize();
     }
-    auto handler = [this](qb::Widget* sender, qb::TouchEventType type) {
-        btnTouchEvent(sender, type);
-    };
     if (qb::Widget* pause = row->find("Button_pause")) {
-        pause->setTouchHandler(handler);
-        pause->setTag(kPauseTag);
+        wireButton(*pause, kPauseTag);
         pause->setPosition(win.width - 0.6f * pause->contentSize().width,
                            win.height - 0.8f * corner.height);
     }
     if (qb::Widget* prompt = row->find("Button_prompt")) {
-        prompt->setTouchHandler(handler);
-        prompt->setTag(kHintTag);
+        wireButton(*prompt, kHintTag);
         prompt->setPosition(corner.width + prompt->contentSize().width,
                             win.height - 0.8f * corner.height);
     }
@@ -175,11 +170,15 @@ void LevelShell::prepareHintBox() {
         return;
     }
     if (qb::Widget* close = panelBox_->find("Button_close")) {
-        close->setTouchHandler(
-            [this](qb::Widget* sender, qb::TouchEventType type) { btnTouchEvent(sender, type); });
-        close->setTag(params_.closeButtonTag);
+        wireButton(*close, params_.closeButtonTag);
     }
     panelBox_->setPositionY(qb::Stage::get().winSize().height);
+}
+
+void LevelShell::wireButton(qb::Widget& button, int tag) {
+    button.setTouchHandler(
+        [this](qb::Widget* sender, qb::TouchEventType type) { btnTouchEvent(sender, type); });
+    button.setTag(tag);
 }
 
 void LevelShell::btnTouchEvent(qb::Widget* sender, qb::TouchEventType type) {

@@ -118,6 +118,8 @@ protected:
     // Back on the stage after a cover was popped.
     void onEnter() override;
 
+    // Makes `button` one of the level's buttons: btnTouchEvent handles it, `tag` tells it apart.
+    void wireButton(qb::Widget& button, int tag);
     // A picture of the level's own scenery in front of the background: centred on the window
     // and widened with the background, so the two stay in register.
     qb::Sprite* addForeground(std::string_view path, int z);

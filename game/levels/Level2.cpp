@@ -56,25 +56,17 @@ bool Level2::findWidgets() {
 }
 
 void Level2::wireButtons() {
-    auto handler = [this](qb::Widget* sender, qb::TouchEventType type) {
-        btnTouchEvent(sender, type);
-    };
     for (const char* name : {"Button_deng1", "Button_deng2"}) {
         if (qb::Widget* lampSwitch = levelRoot->find(name)) {
-            lampSwitch->setTouchHandler(handler);
-            lampSwitch->setTag(kLampTag);
+            wireButton(*lampSwitch, kLampTag);
         }
     }
     if (qb::Widget* openKey = levelRoot->find("Button_openkey")) {
-        openKey->setTouchHandler(handler);
-        openKey->setTag(kKeyboardTag);
+        wireButton(*openKey, kKeyboardTag);
     }
 }
 
 void Level2::initKeyBoardClick() {
-    auto handler = [this](qb::Widget* sender, qb::TouchEventType type) {
-        btnTouchEvent(sender, type);
-    };
     // The keys' names are plain words ("A", "yes"): look inside the keyboard first.
     auto key = [this](const std::string& name) {
         qb::Widget* found = keyboard_->find(name);
@@ -83,18 +75,15 @@ void Level2::initKeyBoardClick() {
     for (int i = 0; i < kLetters; ++i) {
         char letter = static_cast<char>('a' + i);
         if (qb::Widget* k = key(std::string(1, static_cast<char>('A' + i)))) {
-            k->setTouchHandler(handler);
-            k->setTag(kFirstLetterTag + i);
+            wireButton(*k, kFirstLetterTag + i);
             k->setUserData(std::string(2, letter));
         }
     }
     if (qb::Widget* yes = key("yes")) {
-        yes->setTouchHandler(handler);
-        yes->setTag(kYesTag);
+        wireButton(*yes, kYesTag);
     }
     if (qb::Widget* del = key("delete")) {
-        del->setTouchHandler(handler);
-        del->setTag(kDeleteTag);
+        wireButton(*del, kDeleteTag);
     }
 }
 
