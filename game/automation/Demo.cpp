@@ -1,5 +1,6 @@
 #include "game/automation/Demo.h"
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 
