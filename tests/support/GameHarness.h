@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/AssetRoot.h"
 #include "game/automation/Driver.h"
 #include "game/automation/Script.h"
 #include "game/automation/ScriptRunner.h"
+#include "tests/support/BuiltAssets.h"
 
 namespace qb::test {
 
@@ -21,15 +21,8 @@ protected:
     using Driver = game::automation::Driver;
     using Report = game::automation::ScriptRunner::Report;
 
-    void SetUp() override {
-        previousRoot_ = assets::root();
-        assets::setRoot(QB_BINARY_DIR "/assets");
-        driver = std::make_unique<Driver>();
-    }
-    void TearDown() override {
-        driver.reset();
-        assets::setRoot(previousRoot_);
-    }
+    void SetUp() override { driver = std::make_unique<Driver>(); }
+    void TearDown() override { driver.reset(); }
 
     // Parses and plays script text on `d` (the harness's driver unless given), going on where
     // the last script left off; a bad line fails the test.
@@ -48,7 +41,7 @@ protected:
     std::unique_ptr<Driver> driver;
 
 private:
-    std::string previousRoot_;
+    BuiltAssets assets_;
 };
 
 }  // namespace qb::test

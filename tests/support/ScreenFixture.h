@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/AssetRoot.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Stage.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Widget.h"
 #include "game/app/Global.h"
+#include "tests/support/BuiltAssets.h"
 #include "tests/support/HeadlessStage.h"
 
 namespace qb::test {
@@ -21,12 +21,7 @@ class ScreenFixture : public testing::Test {
 protected:
     static constexpr int kFadeTicks = 24;  // 0.4 s at 60 ticks a second
 
-    void SetUp() override {
-        previousRoot_ = assets::root();
-        assets::setRoot(QB_BINARY_DIR "/assets");
-        game::Global::getGlobalInstance()->reset();
-    }
-    void TearDown() override { assets::setRoot(previousRoot_); }
+    void SetUp() override { game::Global::getGlobalInstance()->reset(); }
 
     KeyValueStore& store() { return hs.stage().store(); }
     Scene* running() { return hs.stage().runningScene(); }
@@ -54,10 +49,11 @@ protected:
     // Game time on the stage now.
     double now() { return hs.stage().time(); }
 
-    HeadlessStage hs;
-
 private:
-    std::string previousRoot_;
+    BuiltAssets assets_;  // declared first: the stage below goes before the root is put back
+
+protected:
+    HeadlessStage hs;
 };
 
 }  // namespace qb::test
