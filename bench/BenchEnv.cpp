@@ -26,9 +26,10 @@ const std::string& BenchEnv::assetRoot() {
     return assets::root();
 }
 
-std::unique_ptr<HeadlessHost> BenchEnv::makeHost(Backend backend) {
+std::unique_ptr<HeadlessHost> BenchEnv::makeHost(Backend backend, std::unique_ptr<Audio> audio) {
     game::Global::getGlobalInstance()->reset();
     HeadlessOptions options;
+    options.audio = std::move(audio);
     options.framePixels = {kFrameWidth, kFrameHeight};
     if (backend == Backend::Software) {
         options.renderer = SdlRenderer::createSoftware(kFrameWidth, kFrameHeight);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
@@ -24,8 +25,11 @@ public:
     static const std::string& assetRoot();
 
     enum class Backend { Software, Null };
-    // A host on 854 x 480 with recording audio and an in-memory store; Global as at start.
-    static std::unique_ptr<HeadlessHost> makeHost(Backend backend);
+    // A host on 854 x 480 with an in-memory store and recording audio unless given another;
+    // Global as at start. A stage whose audio is swapped later must be given one here, as the
+    // host keeps a hand on its recording audio.
+    static std::unique_ptr<HeadlessHost> makeHost(Backend backend,
+                                                  std::unique_ptr<Audio> audio = nullptr);
 
     // Runs `scene` on the host's stage and steps `warmup` frames, past its entrance; false when
     // there is no scene. Long enough for the entrances, short of the loading scene's end.

@@ -97,7 +97,7 @@ void launch(benchmark::State& state) {
 }
 
 void preload(benchmark::State& state) {
-    auto host = BenchEnv::makeHost(BenchEnv::Backend::Null);
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Null, std::make_unique<NullAudio>());
     Stage& stage = host->stage();
     auto loading = game::loadingScene::create();
     BareSdl bare;

@@ -54,9 +54,8 @@ std::vector<std::string> soundAssets() {
 }  // namespace
 
 int runMemory(int levelChanges) {
-    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software, std::make_unique<SdlMixerAudio>());
     Stage& stage = host->stage();
-    stage.setAudio(std::make_unique<SdlMixerAudio>());
 
     // --- sounds ---
     size_t beforeSounds = BenchEnv::residentBytes();
