@@ -68,9 +68,7 @@ bool Level4::buildLevel() {
     qb::Size win = qb::Stage::get().winSize();
     qb::Size s = startButton->contentSize();
     startButton->setPosition(win.width - s.width, s.height);
-    startButton->setTag(kStartTag);
-    startButton->setTouchHandler(
-        [this](qb::Widget* sender, qb::TouchEventType type) { btnTouchEvent(sender, type); });
+    wireButton(*startButton, kStartTag);
     s = hero->contentSize();
     hero->setPosition(win.width - 0.9f * s.width, win.height - 0.5f * s.height);
     s = rightSnowView->contentSize();
@@ -81,18 +79,12 @@ bool Level4::buildLevel() {
     return true;
 }
 
-qb::Rect Level4::signBox() const {
-    qb::Vec2 at = sign->parent()->toWorldSpace(sign->position());
-    qb::Size s = sign->contentSize();
-    return {at.x - 0.5f * s.width, at.y - 0.5f * s.height, s.width, s.height};
-}
-
 bool Level4::touchDown(const qb::Touch& touch) {
     if (panelOpen) {
         return false;
     }
     touchStart = touch.location;
-    touchOnSign = !started && signBox().contains(touchStart);
+    touchOnSign = !started && centredBox(*sign).contains(touchStart);
     return true;
 }
 

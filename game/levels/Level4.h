@@ -64,8 +64,6 @@ private:
     // One more reading's worth of steering for every frame spent gliding.
     void addAccelHandler();
     void accelerated(const qb::Acceleration& reading);
-    // The sign's box in the scene, centred on it.
-    qb::Rect signBox() const;
 
     qb::ImageView* hero = nullptr;
     qb::ImageView* rightSnowView = nullptr;

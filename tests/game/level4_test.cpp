@@ -2,14 +2,11 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/core/AssetRoot.h"
 #include "engine/ui/ImageView.h"
-#include "game/app/Global.h"
 #include "game/levels/Level4.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/game/FrameFixture.h"
 
 namespace {
 
@@ -17,29 +14,16 @@ using game::Level4;
 
 // Level 4 on the headless host with the real built assets: the sizes of the hero and the
 // ledges decide whether the glide can be won and lost.
-class Level4Test : public testing::Test {
+class Level4Test : public game::test::FrameFixture {
 protected:
-    void SetUp() override {
-        previousRoot_ = qb::assets::root();
-        qb::assets::setRoot(QB_BINARY_DIR "/assets");
-        game::Global::getGlobalInstance()->reset();
-    }
-    void TearDown() override {
-        hs_.reset();
-        qb::assets::setRoot(previousRoot_);
-        game::Global::getGlobalInstance()->reset();
-    }
-
     void start(qb::Size framePixels = {960, 540}) {
-        hs_.reset();
         qb::HeadlessOptions options;
         options.framePixels = framePixels;
-        hs_ = std::make_unique<qb::test::HeadlessStage>(std::move(options));
-        level = hs_->run(Level4::create());
+        useStage(std::move(options));
+        level = hs().run(Level4::create());
         ASSERT_NE(level, nullptr);
     }
 
-    qb::test::HeadlessStage& hs() { return *hs_; }
     qb::Widget* widget(const char* name) {
         auto* w = qb::Widget::findIn(level, name);
         EXPECT_NE(w, nullptr) << name;
@@ -103,10 +87,6 @@ protected:
     }
 
     Level4* level = nullptr;
-
-private:
-    std::string previousRoot_;
-    std::unique_ptr<qb::test::HeadlessStage> hs_;
 };
 
 TEST_F(Level4Test, OnlyALongSwipeBegunOnTheSignBeforeTheStartFlicksIt) {
