@@ -6,6 +6,7 @@
 #include "game/app/loadingScene.h"
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
+#include "game/frame/Outcome.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/LevelWorld.h"
@@ -35,9 +36,9 @@ std::vector<ScreenCatalog::Entry> ScreenCatalog::screensAndLevels() {
         {"MainMenu", false, [] { return RefPtr<Scene>(game::MainMenu::create()); }},
         {"LevelWorld", false, [] { return RefPtr<Scene>(game::LevelWorld::create()); }},
         {"ExitLayer", false, [] { return game::ExitLayer::scene(windowSnapshot(), true, 1); }},
-        overlay("SucFaiPauLayer.success", game::SucFaiPauLayer::kSuccess),
-        overlay("SucFaiPauLayer.failure", game::SucFaiPauLayer::kFailure),
-        overlay("SucFaiPauLayer.pause", game::SucFaiPauLayer::kPause),
+        overlay("SucFaiPauLayer.success", game::kSuccess),
+        overlay("SucFaiPauLayer.failure", game::kFailure),
+        overlay("SucFaiPauLayer.pause", game::kPause),
     };
     for (int n = 1; n <= game::kLevelCount; ++n) {
         if (!game::levelFactory(n)) {
