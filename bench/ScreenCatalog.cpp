@@ -6,7 +6,6 @@
 #include "game/app/loadingScene.h"
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
-#include "game/frame/Outcome.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/LevelWorld.h"
@@ -22,6 +21,7 @@ RefPtr<RenderTexture> windowSnapshot() {
     return RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
 }
 
+// outcome: the overlay's code (1 success, 2 failure, 3 pause).
 ScreenCatalog::Entry overlay(const char* name, int outcome) {
     return {name, false, [outcome]() -> RefPtr<Scene> {
                 return game::SucFaiPauLayer::scene(windowSnapshot(), true, outcome);
@@ -36,9 +36,9 @@ std::vector<ScreenCatalog::Entry> ScreenCatalog::screensAndLevels() {
         {"MainMenu", false, [] { return RefPtr<Scene>(game::MainMenu::create()); }},
         {"LevelWorld", false, [] { return RefPtr<Scene>(game::LevelWorld::create()); }},
         {"ExitLayer", false, [] { return game::ExitLayer::scene(windowSnapshot(), true, 1); }},
-        overlay("SucFaiPauLayer.success", game::kSuccess),
-        overlay("SucFaiPauLayer.failure", game::kFailure),
-        overlay("SucFaiPauLayer.pause", game::kPause),
+        overlay("SucFaiPauLayer.success", 1),
+        overlay("SucFaiPauLayer.failure", 2),
+        overlay("SucFaiPauLayer.pause", 3),
     };
     for (int n = 1; n <= game::kLevelCount; ++n) {
         if (!game::levelFactory(n)) {
