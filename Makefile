@@ -42,7 +42,7 @@ fuzz: deps
 soak: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	QB_KILLS=1000 QB_MONKEY_EVENTS=1000000 ctest --preset asan -R '^Reliability' -j $(JOBS)
+	QB_KILLS=1000 QB_MONKEY_EVENTS=1000000 ctest --preset asan -R '^(DurableSave|Monkey)\.' --timeout 7200 --output-on-failure
 
 format:
 	find engine game tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
