@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "game/frame/LevelParams.h"
+#include "game/frame/Outcome.h"
 
 namespace game {
 
@@ -31,10 +32,6 @@ namespace game {
 //   };
 class LevelShell : public qb::Scene {
 public:
-    // Outcome codes handed to the overlay.
-    static constexpr int kSuccess = 1;
-    static constexpr int kFailure = 2;
-    static constexpr int kPause = 3;
     // callbackTo's data when the hint box has slid away.
     static constexpr int kPanelClosed = 15;
     static constexpr float kMessageDelay = 1.2f;

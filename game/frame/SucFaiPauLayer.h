@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Widget.h"
+#include "game/frame/Outcome.h"
 
 namespace game {
 
@@ -17,9 +18,6 @@ namespace game {
 // Leaving for a new screen ("menu", "next", "retry") releases the covered level too.
 class SucFaiPauLayer : public qb::Scene {
 public:
-    static constexpr int kSuccess = 1;
-    static constexpr int kFailure = 2;
-    static constexpr int kPause = 3;
     static constexpr float kMessageDelay = 1.0f;
     static constexpr float kAdDelay = 10.0f;
     static constexpr float kBarStep = 0.04f;

@@ -201,7 +201,7 @@ TEST_F(Level3Test, FiveBallsIntoTheMovedStandWin) {
     hs().ticks(1);
     auto* overlay = dynamic_cast<game::SucFaiPauLayer*>(hs().stage().runningScene());
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->outcome, game::SucFaiPauLayer::kSuccess);
+    EXPECT_EQ(overlay->outcome, game::kSuccess);
 }
 
 TEST_F(Level3Test, TheHintBoxFreezesNeedleBallAndShooter) {

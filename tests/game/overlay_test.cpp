@@ -24,7 +24,7 @@ protected:
     // A level on the stage with the overlay of `outcome` pushed over it.
     SucFaiPauLayer* cover(int outcome, int row = 3) {
         level_ = hs().run(TestLevel::create(row));
-        if (outcome == SucFaiPauLayer::kPause) {
+        if (outcome == game::kPause) {
             tap("Button_pause");
         } else {
             level_->handOff(outcome);
