@@ -12,6 +12,7 @@
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qb {
 namespace {
@@ -136,7 +137,7 @@ std::string tinyWav(int samples) {
 class SdlMixerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "qb_audio_test";
+        dir_ = test::scratchFolder("qb_audio_");
         std::filesystem::create_directories(dir_ / "sounds");
         write("sounds/tick.wav", tinyWav(22050));
         write("sounds/broken.wav", "RIFF this is not a sound");

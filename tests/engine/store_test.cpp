@@ -9,6 +9,7 @@
 #include "engine/storage/FaultyFileOps.h"
 #include "engine/storage/FileStore.h"
 #include "engine/storage/PosixFileOps.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qb {
 namespace {
@@ -39,12 +40,7 @@ void fill(KeyValueStore& store, const Entries& entries) {
 
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("qb_store_") + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test::scratchFolder("qb_store_"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

@@ -4,20 +4,12 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/scene/Node.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qb::test {
 
 void RenderFixture::SetUp() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    root_ = std::filesystem::temp_directory_path() / ("qb-render-" + name);
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+    root_ = scratchFolder("qb-render-");
     previousRoot_ = assets::root();
     assets::setRoot(root_.string());
 
