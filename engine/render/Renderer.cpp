@@ -1,7 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <cmath>
-
 #include "engine/core/DesignSize.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Texture.h"
@@ -56,14 +54,7 @@ Affine Renderer::designToPixels() const {
 }
 
 Rect Renderer::designViewport() const {
-    if (designSize_.width <= 0 || designSize_.height <= 0) {
-        return {0, 0, framePixels_.width, framePixels_.height};
-    }
-    float s =
-        std::fmin(framePixels_.width / designSize_.width, framePixels_.height / designSize_.height);
-    Size shown = designSize_ * s;
-    return {(framePixels_.width - shown.width) / 2, (framePixels_.height - shown.height) / 2,
-            shown.width, shown.height};
+    return fitCentred(designSize_, framePixels_);
 }
 
 Size Renderer::surfacePixels() const {
