@@ -6,63 +6,16 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/input/AccelListener.h"
+#include "engine/input/InputTypes.h"
+#include "engine/input/KeyListener.h"
 #include "engine/input/Listener.h"
+#include "engine/input/MultiTouchListener.h"
+#include "engine/input/TouchListener.h"
 
 namespace qb {
 
 class Node;
-
-// One finger, in design units (world space). Hosts fill in the id and the location; the
-// dispatcher keeps where the touch began and where it was at the event before.
-struct Touch {
-    int id = 0;
-    Vec2 location;
-    Vec2 previous;
-    Vec2 start;
-};
-
-enum class KeyCode { Unknown = 0, Back /* the Escape code */, Enter, Space, Left, Right, Up, Down };
-
-struct Acceleration {
-    double x = 0, y = 0, z = 0;  // in g
-    double timestamp = 0;
-};
-
-// Single touch: onBegan returns whether the listener claims the touch; only a claimer gets the
-// touch's moves and its end. A claimer that swallows stops the touch going further back.
-class TouchListener : public Listener {
-public:
-    static RefPtr<TouchListener> create() { return makeRef<TouchListener>(); }
-    std::function<bool(const Touch&)> onBegan;
-    std::function<void(const Touch&)> onMoved;
-    std::function<void(const Touch&)> onEnded;
-    std::function<void(const Touch&)> onCancelled;
-    bool swallow = false;
-};
-
-// Multi touch: per event, the touches that no single-touch listener swallowed, in the order the
-// platform gave them.
-class MultiTouchListener : public Listener {
-public:
-    static RefPtr<MultiTouchListener> create() { return makeRef<MultiTouchListener>(); }
-    std::function<void(const std::vector<Touch>&)> onBegan;
-    std::function<void(const std::vector<Touch>&)> onMoved;
-    std::function<void(const std::vector<Touch>&)> onEnded;
-    std::function<void(const std::vector<Touch>&)> onCancelled;
-};
-
-class KeyListener : public Listener {
-public:
-    static RefPtr<KeyListener> create() { return makeRef<KeyListener>(); }
-    std::function<void(KeyCode)> onPressed;
-    std::function<void(KeyCode)> onReleased;
-};
-
-class AccelListener : public Listener {
-public:
-    static RefPtr<AccelListener> create() { return makeRef<AccelListener>(); }
-    std::function<void(const Acceleration&)> onReading;
-};
 
 // Holds every listener and delivers queued input once a tick. Touches travel front to back in
 // drawing order (a scene's own listeners last) and skip invisible subtrees; keys and readings go
