@@ -7,7 +7,7 @@ namespace qb {
 class Node;
 
 // Base of every input listener. A listener hangs on one node and acts only while that node is
-// active (on the stage and not paused). Concrete kinds live in EventDispatcher.h.
+// active (on the stage and not paused). Each kind has a header of its own.
 class Listener : public Ref {
 public:
     Node* node() const { return node_; }
