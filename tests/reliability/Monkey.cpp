@@ -1,5 +1,6 @@
 #include "tests/reliability/Monkey.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +87,9 @@ Monkey::Result Monkey::run() {
     watchForDeath();
     const std::vector<int> levels = builtLevels();
     std::filesystem::create_directories(options_.failureDir);
+    // Short storms get shorter episodes, so that every start still gets one.
+    const long perEpisode = std::clamp(options_.events / static_cast<long>(levels.size() + 1), 1L,
+                                       options_.eventsPerEpisode);
     for (long e = 0; result_.events < options_.events; ++e) {
         std::mt19937_64 rng(options_.seed * 1'000'003 + static_cast<uint64_t>(e));
         Driver d;
@@ -109,8 +113,7 @@ Monkey::Result Monkey::run() {
         std::string why;
         long done = 0;
         bool ok =
-            episode(d, rng, std::min(options_.eventsPerEpisode, options_.events - result_.events),
-                    done, why);
+            episode(d, rng, std::min(perEpisode, options_.events - result_.events), done, why);
         result_.events += done;
         result_.episodes = e + 1;
         result_.simulatedSeconds += d.time();

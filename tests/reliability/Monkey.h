@@ -26,7 +26,7 @@ public:
     struct Options {
         uint64_t seed = 1;
         long events = 10'000;
-        long eventsPerEpisode = 2'000;
+        long eventsPerEpisode = 2'000;  // at most; a short storm shares its events out
         // Where a failing episode's input is written as a script.
         std::string failureDir;
     };
