@@ -333,7 +333,7 @@ bool EventDispatcher::accelerometerEnabled() const {
     return impl_->accelEnabled;
 }
 
-void EventDispatcher::dispatch(Node* root, bool blocked) {
+void EventDispatcher::dispatch(Node* root, bool blocked, const std::function<bool()>& leaving) {
     // Taken out first: input queued by a callback waits for the next tick.
     auto queue = std::move(impl_->queue);
     impl_->queue.clear();
@@ -342,6 +342,9 @@ void EventDispatcher::dispatch(Node* root, bool blocked) {
         return;
     }
     for (const Event& e : queue) {
+        if (leaving && leaving()) {
+            return;
+        }
         std::visit([&](const auto& ev) { impl_->deliver(root, ev); }, e);
     }
 }

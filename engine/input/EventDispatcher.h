@@ -51,8 +51,10 @@ public:
     bool accelerometerEnabled() const;
 
     // Delivers the queue to the listeners under `root`. While `blocked` (a transition), queued
-    // input is dropped and claimed touches are cancelled.
-    void dispatch(Node* root, bool blocked);
+    // input is dropped and claimed touches are cancelled. Once `leaving` answers true (the screen
+    // has asked the stage for another), the rest of the queue is dropped: it was meant for a
+    // screen that is on its way out.
+    void dispatch(Node* root, bool blocked, const std::function<bool()>& leaving = {});
     // Ends every touch in progress: its claimers and the multi-touch listeners under `root` get
     // onCancelled, then the touches are forgotten (later moves of those ids go nowhere). The
     // stage calls it before it changes scenes, while the old ones are still on the stage.

@@ -305,7 +305,7 @@ void Stage::tick(float dt) {
     }
     ++frame_;
     time_ += dt;
-    input_->dispatch(runningScene(), inTransition());
+    input_->dispatch(runningScene(), inTransition(), [&st] { return !st.pending.empty(); });
     actions_->update(dt);
     scheduler_->runUpdates(dt);
     scheduler_->runTimers(dt);

@@ -293,6 +293,35 @@ TEST(Touches, NoInputReachesEitherSceneDuringATransition) {
     EXPECT_EQ(keys, 1);
 }
 
+// A tap that asks for another screen ends what the old one hears: the rest of that tick's input
+// was meant for a screen on its way out (a second finger, a key pressed in the same frame).
+TEST(Touches, InputQueuedBehindASceneChangeInTheSameTickIsDropped) {
+    Recorder rec;
+    HeadlessStage hs;
+    auto* scene = hs.run(Scene::create());
+    int keys = 0;
+    auto leave = TouchListener::create();
+    leave->onBegan = [&](const Touch& t) {
+        rec.lines.push_back("began " + std::to_string(t.id));
+        hs.stage().replace(Scene::create());
+        return true;
+    };
+    scene->addListener(leave);
+    auto kl = KeyListener::create();
+    kl->onReleased = [&](KeyCode) { ++keys; };
+    scene->addListener(kl);
+    for (int id : {1, 2}) {
+        Touch t;
+        t.id = id;
+        t.location = {5, 5};
+        hs.stage().input().touchesBegan({t});
+    }
+    hs.stage().input().keyReleased(KeyCode::Back);
+    hs.ticks(1);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"began 1"}));
+    EXPECT_EQ(keys, 0);
+}
+
 TEST(Keys, ReachEveryActiveKeyListener) {
     HeadlessStage hs;
     auto* scene = hs.run(Scene::create());
