@@ -59,6 +59,10 @@ struct EventDispatcher::Impl {
     std::vector<Event> queue;
     std::map<int, TouchState> touches;
     bool accelEnabled = false;
+    // While dispatching: whether the screen has asked for another (the rest is dropped).
+    const std::function<bool()>* leaving = nullptr;
+
+    bool isLeaving() const { return leaving && *leaving && (*leaving)(); }
 
     void appendOwn(const Node& n, bool visible, Order& out) const {
         auto it = byNode.find(&n);
@@ -205,6 +209,10 @@ struct EventDispatcher::Impl {
         Order o = orderUnder(root);
         std::vector<Touch> passed;
         for (const Touch& t : e.touches) {
+            // A finger of this event may have asked for another screen; the others are dropped.
+            if (isLeaving()) {
+                return;
+            }
             if (e.phase == Phase::Began) {
                 if (began(o, t)) {
                     passed.push_back(touches[t.id].touch);
@@ -212,6 +220,9 @@ struct EventDispatcher::Impl {
             } else if (auto p = followUp(e.phase, t)) {
                 passed.push_back(*p);
             }
+        }
+        if (isLeaving()) {
+            return;
         }
         toMulti(o, e.phase, passed);
     }
@@ -341,12 +352,14 @@ void EventDispatcher::dispatch(Node* root, bool blocked, const std::function<boo
         cancelTouches(root);
         return;
     }
+    impl_->leaving = &leaving;
     for (const Event& e : queue) {
-        if (leaving && leaving()) {
-            return;
+        if (impl_->isLeaving()) {
+            break;
         }
         std::visit([&](const auto& ev) { impl_->deliver(root, ev); }, e);
     }
+    impl_->leaving = nullptr;
 }
 
 void EventDispatcher::cancelTouches(Node* root) {

@@ -310,12 +310,16 @@ TEST(Touches, InputQueuedBehindASceneChangeInTheSameTickIsDropped) {
     auto kl = KeyListener::create();
     kl->onReleased = [&](KeyCode) { ++keys; };
     scene->addListener(kl);
-    for (int id : {1, 2}) {
+    scene->addListener(rec.multi("multi"));
+    auto finger = [](int id) {
         Touch t;
         t.id = id;
         t.location = {5, 5};
-        hs.stage().input().touchesBegan({t});
-    }
+        return t;
+    };
+    // Two fingers in one event, a third in the next, then a key: only the first finger counts.
+    hs.stage().input().touchesBegan({finger(1), finger(2)});
+    hs.stage().input().touchesBegan({finger(3)});
     hs.stage().input().keyReleased(KeyCode::Back);
     hs.ticks(1);
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"began 1"}));
