@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchEnv.h"
 #include "bench/Figures.h"
@@ -54,6 +56,13 @@ struct BareSdl {
     }
 };
 
+// The mixer decodes preloaded effects on a worker of its own; this waits until it is done.
+void waitForEffects(Stage& stage) {
+    if (auto* mixer = dynamic_cast<SdlMixerAudio*>(&stage.audio())) {
+        mixer->waitForPreloads();
+    }
+}
+
 std::string scratchFolder() {
     auto dir = std::filesystem::temp_directory_path() / ("qb-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -65,6 +74,7 @@ void launch(benchmark::State& state) {
     std::unique_ptr<SdlHost> host;
     std::unique_ptr<game::AppDelegate> app;
     BareSdl bare;
+    bool opened = false;
     for (auto _ : state) {
         auto result = PairedTimer::run(
             kPairs,
@@ -79,8 +89,14 @@ void launch(benchmark::State& state) {
                 app = std::make_unique<game::AppDelegate>();
             },
             [&] {
-                if (host->open()) {
+                opened = host->open();
+                if (opened) {
                     host->run(*app);
+                }
+            },
+            [&] {
+                if (opened) {
+                    waitForEffects(host->stage());
                 }
             },
             [&] {
@@ -101,6 +117,9 @@ void preload(benchmark::State& state) {
     Stage& stage = host->stage();
     auto loading = game::loadingScene::create();
     BareSdl bare;
+    // From the start of the preload to the last effect decoded behind the loading screen.
+    std::vector<double> decoded;
+    std::chrono::steady_clock::time_point started;
     for (auto _ : state) {
         auto result = PairedTimer::run(
             kPairs,
@@ -109,7 +128,16 @@ void preload(benchmark::State& state) {
                 stage.setAudio(std::make_unique<NullAudio>());
                 stage.setAudio(std::make_unique<SdlMixerAudio>());
             },
-            [&] { loading->initMainMenu(); },
+            [&] {
+                started = std::chrono::steady_clock::now();
+                loading->initMainMenu();
+            },
+            [&] {
+                waitForEffects(stage);
+                decoded.push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                        .count());
+            },
             [&] {
                 bare.start();
                 bare.stop();
@@ -118,6 +146,7 @@ void preload(benchmark::State& state) {
         state.counters["ratio"] = result.ratio;
         state.counters["subject_ms"] = result.subjectSeconds * 1e3;
         state.counters["baseline_ms"] = result.baselineSeconds * 1e3;
+        state.counters["decoded_ms"] = PairedTimer::median(decoded) * 1e3;
     }
     stage.setAudio(std::make_unique<NullAudio>());
 }

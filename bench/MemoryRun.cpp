@@ -60,6 +60,7 @@ int runMemory(int levelChanges) {
     // --- sounds ---
     size_t beforeSounds = BenchEnv::residentBytes();
     auto loading = game::loadingScene::create();
+    static_cast<SdlMixerAudio&>(stage.audio()).waitForPreloads();
     size_t soundGrowth = BenchEnv::residentBytes() - beforeSounds;
     int musicLoads = SdlCallRecorder::musicLoads(), effectLoads = SdlCallRecorder::effectLoads();
     std::vector<std::string> music = SdlCallRecorder::musicFiles();

@@ -25,6 +25,15 @@ public:
     // `setup` runs untimed before each run of the subject.
     template <class Setup, class Subject, class Baseline>
     static Result run(int pairs, Setup&& setup, Subject&& subject, Baseline&& baseline) {
+        return run(
+            pairs, setup, subject, [] {}, baseline);
+    }
+
+    // `settle` runs untimed after each run of the subject: work the subject left running in the
+    // background (a decoding thread) must not share the machine with the baseline.
+    template <class Setup, class Subject, class Settle, class Baseline>
+    static Result run(int pairs, Setup&& setup, Subject&& subject, Settle&& settle,
+                      Baseline&& baseline) {
         std::vector<double> s, b, r;
         for (int i = 0; i < pairs; ++i) {
             // Alternate which goes first, so a cache warmed by one does not always favour the
@@ -33,11 +42,13 @@ public:
             if (i % 2 == 0) {
                 setup();
                 ts = seconds(subject);
+                settle();
                 tb = seconds(baseline);
             } else {
                 tb = seconds(baseline);
                 setup();
                 ts = seconds(subject);
+                settle();
             }
             s.push_back(ts);
             b.push_back(tb);

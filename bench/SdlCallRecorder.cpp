@@ -2,6 +2,7 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace qb::bench {
@@ -14,9 +15,10 @@ struct State {
     std::vector<SdlCallRecorder::Call> calls;
     std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy> textures;
     int musicLoads = 0;
-    int effectLoads = 0;
+    // Effects are decoded on the mixer backend's worker as well as on the main thread.
+    std::atomic<int> effectLoads = 0;
     std::vector<std::string> musicFiles;
-    size_t effectBytes = 0;
+    std::atomic<size_t> effectBytes = 0;
 };
 
 State& state() {

@@ -18,6 +18,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOC = os.path.join(ROOT, "docs", "performance.md")
 BEGIN, END = "<!-- bench-table:begin -->", "<!-- bench-table:end -->"
 CALLGRIND_FRAMES = 60
+# The loading screen's bar fills in 200 frames at 60 a second.
+LOADING_SECONDS = 200 / 60
 
 TARGETS = {
     "build": 1.2,
@@ -110,6 +112,10 @@ def tables(figures):
         "| loading scene's preload / bare SDL start | %.1f (%.1f ms / %.2f ms) | ≤ 2 | %s |"
         % (p["preload"]["ratio"], p["preload"]["subject_ms"], p["preload"]["baseline_ms"],
            mark(p["preload"]["ratio"] <= TARGETS["launch"])),
+        "| effects decoded behind the loading screen (worker, from the preload's start) "
+        "| %.1f ms | within its %.1f s | %s |"
+        % (p["preload"]["decoded_ms"], LOADING_SECONDS,
+           mark(p["preload"]["decoded_ms"] < LOADING_SECONDS * 1e3)),
         "| peak RSS (biggest level's textures: %s, %s) | %s | reported | – |"
         % (m["biggest_level"], mb(m["biggest_level_texture_bytes"]), mb(m["rss_peak"])),
         "| RSS growth over %d level changes | %s | ≤ 1 MB | %s |"
@@ -176,7 +182,8 @@ def main():
     figures = {
         "screens": screens,
         "process": {k: {"ratio": v["ratio"], "subject_ms": v["subject_ms"],
-                        "baseline_ms": v["baseline_ms"]} for k, v in
+                        "baseline_ms": v["baseline_ms"], "decoded_ms": v.get("decoded_ms")}
+                    for k, v in
                     (("launch", process["first_frame"]), ("preload", process["preload"]))},
         "memory": memory,
         "seconds": round(time.time() - started),

@@ -4,9 +4,14 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/VolumeClamp.h"
@@ -27,22 +32,123 @@ int mixVolume(float v) {
     return static_cast<int>(clampVolume(v) * MIX_MAX_VOLUME + 0.5f);
 }
 
+// Touches no state of the backend, so the worker and the caller's thread may both run it.
+Mix_Chunk* decodeEffect(const std::string& file, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!c) {
+        // SDL keeps its error text per thread.
+        error = Mix_GetError();
+    }
+    return c;
+}
+
 }  // namespace
 
 struct SdlMixerAudio::Impl {
+    // --- the caller's thread only ---
     std::map<std::string, Mix_Music*> music;
-    std::map<std::string, Mix_Chunk*> chunks;
     // Paths that failed once: logged then, silently skipped afterwards.
     std::set<std::string> broken;
     std::string currentMusic;
-    bool musicOnce = false;
     // Which handle each channel plays now (0: none) and the gain it was started with.
     std::vector<int> channelHandle = std::vector<int>(kChannels, 0);
     std::vector<float> channelGain = std::vector<float>(kChannels, 1);
     int nextHandle = 1;
 
+    // --- shared with the worker, under `mutex` ---
+    struct Effect {
+        enum class State { Queued, Decoding, Ready, Failed };
+        State state = State::Queued;
+        std::string file;
+        Mix_Chunk* chunk = nullptr;
+        std::string error;  // why it failed
+        bool reported = false;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;     // to the worker: work queued, or stop
+    std::condition_variable decoded;  // from either thread: an effect is done
+    // Entries are added by the caller's thread only and never removed before the worker is
+    // joined, so a reference to one stays good across an unlock.
+    std::map<std::string, Effect> effects;
+    std::deque<std::string> queue;
+    bool workerBusy = false;
+    bool unreported = false;
+    bool stopping = false;
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error
+    // text) only for threads of its own.
+    SDL_Thread* worker = nullptr;
+
+    void stopWorker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            queue.clear();
+        }
+        wake.notify_all();
+        if (worker) {
+            SDL_WaitThread(worker, nullptr);
+            worker = nullptr;
+        }
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (stopping) {
+                return;
+            }
+            Effect& e = effects.at(queue.front());
+            queue.pop_front();
+            e.state = Effect::State::Decoding;
+            workerBusy = true;
+            decode(e, lock);
+            workerBusy = false;
+            decoded.notify_all();
+        }
+    }
+
+    // Called with `lock` held on an entry marked Decoding by this thread; holds it again after.
+    void decode(Effect& e, std::unique_lock<std::mutex>& lock) {
+        std::string file = e.file;
+        lock.unlock();
+        std::string error;
+        Mix_Chunk* c = decodeEffect(file, error);
+        lock.lock();
+        e.chunk = c;
+        e.state = c ? Effect::State::Ready : Effect::State::Failed;
+        if (!c) {
+            e.error = error.empty() ? "cannot decode it" : error;
+            unreported = true;
+        }
+    }
+
+    // Logs (on the caller's thread, as the log wants) the effects that failed on the worker.
+    void reportFailures() {
+        std::vector<std::pair<std::string, std::string>> lines;
+        {
+            std::lock_guard lock(mutex);
+            if (!unreported) {
+                return;
+            }
+            unreported = false;
+            for (auto& [path, e] : effects) {
+                if (e.state == Effect::State::Failed && !e.reported) {
+                    e.reported = true;
+                    lines.emplace_back(path, e.error);
+                }
+            }
+        }
+        for (const auto& [path, error] : lines) {
+            broken.insert(path);
+            audioLog("cannot load effect " + path + ": " + error);
+        }
+    }
+
     // The file behind an asset path, or nothing (logged once) when it leaves the root.
     std::optional<std::string> file(const std::string& path) {
+        reportFailures();
         if (broken.count(path)) {
             return std::nullopt;
         }
@@ -52,11 +158,6 @@ struct SdlMixerAudio::Impl {
             audioLog("sound path \"" + path + "\" is outside the asset folder; not played");
         }
         return full;
-    }
-
-    void failed(const std::string& path, const char* what) {
-        broken.insert(path);
-        audioLog("cannot load " + std::string(what) + " " + path + ": " + Mix_GetError());
     }
 
     Mix_Music* loadMusic(const std::string& path) {
@@ -69,29 +170,95 @@ struct SdlMixerAudio::Impl {
         }
         Mix_Music* m = Mix_LoadMUS(full->c_str());
         if (!m) {
-            failed(path, "music");
+            broken.insert(path);
+            audioLog("cannot load music " + path + ": " + Mix_GetError());
             return nullptr;
         }
         music[path] = m;
         return m;
     }
 
-    Mix_Chunk* loadChunk(const std::string& path) {
-        if (auto it = chunks.find(path); it != chunks.end()) {
-            return it->second;
+    void queueEffect(const std::string& path) {
+        {
+            std::lock_guard lock(mutex);
+            if (effects.count(path)) {
+                return;
+            }
         }
         auto full = file(path);
         if (!full) {
-            return nullptr;
+            return;
         }
-        SDL_RWops* rw = SDL_RWFromFile(full->c_str(), "rb");
-        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!c) {
-            failed(path, "effect");
-            return nullptr;
+        {
+            std::lock_guard lock(mutex);
+            effects[path].file = *full;
+            queue.push_back(path);
         }
-        chunks[path] = c;
+        if (!worker) {
+            worker = SDL_CreateThread(
+                [](void* impl) {
+                    static_cast<Impl*>(impl)->work();
+                    return 0;
+                },
+                "qb-effects", this);
+        }
+        if (!worker) {
+            // No thread to be had: decoded here and now, as it would be when played.
+            effect(path);
+            return;
+        }
+        wake.notify_one();
+    }
+
+    Mix_Chunk* effect(const std::string& path) {
+        std::unique_lock lock(mutex);
+        auto it = effects.find(path);
+        if (it == effects.end()) {
+            lock.unlock();
+            auto full = file(path);
+            if (!full) {
+                return nullptr;
+            }
+            lock.lock();
+            it = effects.emplace(path, Effect{}).first;
+            it->second.state = Effect::State::Decoding;
+            it->second.file = *full;
+            decode(it->second, lock);
+        } else if (it->second.state == Effect::State::Queued) {
+            if (auto q = std::find(queue.begin(), queue.end(), path); q != queue.end()) {
+                queue.erase(q);
+            }
+            it->second.state = Effect::State::Decoding;
+            decode(it->second, lock);
+        } else {
+            decoded.wait(lock, [&] { return it->second.state != Effect::State::Decoding; });
+        }
+        Mix_Chunk* c = it->second.chunk;
+        lock.unlock();
+        reportFailures();
         return c;
+    }
+
+    void waitForPreloads() {
+        {
+            std::unique_lock lock(mutex);
+            decoded.wait(lock, [&] { return queue.empty() && !workerBusy; });
+        }
+        reportFailures();
+    }
+
+    // After the worker has stopped.
+    void freeAll() {
+        for (auto& [path, e] : effects) {
+            if (e.chunk) {
+                Mix_FreeChunk(e.chunk);
+            }
+        }
+        effects.clear();
+        for (auto& [path, m] : music) {
+            Mix_FreeMusic(m);
+        }
+        music.clear();
     }
 };
 
@@ -113,17 +280,13 @@ SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
+    impl_->stopWorker();
     if (!open_) {
         return;
     }
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [path, c] : impl_->chunks) {
-        Mix_FreeChunk(c);
-    }
-    for (auto& [path, m] : impl_->music) {
-        Mix_FreeMusic(m);
-    }
+    impl_->freeAll();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -182,8 +345,12 @@ void SdlMixerAudio::setMusicVolume(float volume) {
 
 void SdlMixerAudio::preloadEffect(const std::string& path) {
     if (open_) {
-        impl_->loadChunk(path);
+        impl_->queueEffect(path);
     }
+}
+
+void SdlMixerAudio::waitForPreloads() {
+    impl_->waitForPreloads();
 }
 
 int SdlMixerAudio::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
@@ -192,7 +359,7 @@ int SdlMixerAudio::playEffect(const std::string& path, bool loop, float /*pitch*
     if (!open_) {
         return 0;
     }
-    Mix_Chunk* c = impl_->loadChunk(path);
+    Mix_Chunk* c = impl_->effect(path);
     if (!c) {
         return 0;
     }

@@ -11,9 +11,17 @@ namespace qb {
 // whole); effects are decoded once into memory and kept. When the audio device cannot be opened
 // (no sound card, no driver) it logs one line and stays silent; volumes and the music state are
 // still tracked so the game behaves the same.
+//
+// Preloaded effects are decoded by a worker thread of the backend's own, in the order given, so
+// the loading screen keeps drawing while they decode; everything else, and every call, stays on
+// the caller's thread. An effect played before the worker has reached it is decoded at once on
+// the caller's thread (it is needed now, not after the rest of the queue); one the worker is
+// decoding at that moment is waited for, as that decode is already under way. Lines about files
+// that fail on the worker are logged by the next call that loads a sound (or waitForPreloads).
 class SdlMixerAudio : public Audio {
 public:
     SdlMixerAudio();
+    // Drops the effects not yet decoded and waits for the one being decoded.
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
@@ -36,6 +44,10 @@ public:
     void stopAllEffects() override;
     float effectsVolume() const override { return effectsVolume_; }
     void setEffectsVolume(float volume) override;
+
+    // Returns once every effect preloaded so far is decoded or has failed (and been logged).
+    // The game never needs it; tests and benchmarks that look at the result do.
+    void waitForPreloads();
 
 private:
     struct Impl;

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/RecordingAudio.h"
@@ -185,6 +188,62 @@ TEST_F(SdlMixerAudioTest, BadFilesLogOnceAndPlayNothing) {
         EXPECT_FALSE(audio.isMusicPlaying()) << path;
         EXPECT_EQ(log.lineCount(), audio.isOpen() ? 1 : 0) << log.text();
         EXPECT_TRUE(log.contains(path)) << log.text();
+    }
+}
+
+// The log is not made for threads: lines about effects that failed on the decoding worker must
+// still reach it from the caller's thread, once each.
+TEST_F(SdlMixerAudioTest, PreloadFailuresAreLoggedOnceOnTheCallersThread) {
+    SdlMixerAudio audio;
+    ASSERT_TRUE(audio.isOpen());
+    std::vector<std::thread::id> from;
+    std::string text;
+    auto previous = log::setSink([&](LogLevel, std::string_view, std::string_view line) {
+        from.push_back(std::this_thread::get_id());
+        text.append(line).append("\n");
+    });
+    for (int round = 0; round < 2; ++round) {
+        for (const char* path : {"sounds/tick.wav", "sounds/broken.wav", "sounds/missing.mp3"}) {
+            audio.preloadEffect(path);
+        }
+    }
+    audio.waitForPreloads();
+    EXPECT_GT(audio.playEffect("sounds/tick.wav"), 0);
+    EXPECT_EQ(audio.playEffect("sounds/broken.wav"), 0);
+    EXPECT_EQ(audio.playEffect("sounds/missing.mp3"), 0);
+    log::setSink(std::move(previous));
+
+    EXPECT_EQ(from.size(), 2u) << text;
+    for (std::thread::id id : from) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
+    EXPECT_NE(text.find("sounds/broken.wav"), std::string::npos) << text;
+    EXPECT_NE(text.find("sounds/missing.mp3"), std::string::npos) << text;
+}
+
+// Played at once after the preload, an effect is still queued, being decoded or ready: each
+// way it must play, and a backend torn down with decodes pending must stop cleanly.
+TEST_F(SdlMixerAudioTest, EffectsPlayAndTearDownWhateverTheWorkerIsDoing) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back("sounds/e" + std::to_string(i) + ".wav");
+        write(paths.back(), tinyWav(22050 * 2));
+    }
+    for (int run = 0; run < 3; ++run) {
+        SdlMixerAudio audio;
+        ASSERT_TRUE(audio.isOpen());
+        for (const auto& path : paths) {
+            audio.preloadEffect(path);
+        }
+        EXPECT_GT(audio.playEffect(paths.back()), 0);
+        EXPECT_GT(audio.playEffect(paths.front()), 0);
+        EXPECT_GT(audio.playEffect(paths[paths.size() / 2]), 0);
+        if (run == 0) {
+            audio.waitForPreloads();
+            for (const auto& path : paths) {
+                EXPECT_GT(audio.playEffect(path), 0) << path;
+            }
+        }
     }
 }
 
