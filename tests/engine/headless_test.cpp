@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/audio/NullAudio.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/platform/Application.h"
@@ -126,6 +129,30 @@ TEST(HeadlessHost, InstallsRecordingBackendsUnlessGivenOthers) {
     EXPECT_TRUE(plain.stage().hasRenderer());
     plain.stage().bridge().send("level", Value(1));
     EXPECT_EQ(plain.recordingBridge()->count("level"), 1);
+}
+
+// The host finds its recording backends on the stage each time, so replacing them there (as the
+// benchmarks and some tests do) leaves it no pointer to a freed one.
+TEST(HeadlessHost, BackendsReplacedOnTheStageAreTheOnesItUses) {
+    HeadlessHost host;
+    auto audio = std::make_unique<RecordingAudio>();
+    RecordingAudio* replacement = audio.get();
+    replacement->setEffectDuration("sounds/btn.mp3", 0.5);
+    host.stage().setAudio(std::move(audio));
+    auto bridge = std::make_unique<RecordingBridge>();
+    RecordingBridge* newBridge = bridge.get();
+    host.stage().setBridge(std::move(bridge));
+    EXPECT_EQ(host.recordingAudio(), replacement);
+    EXPECT_EQ(host.recordingBridge(), newBridge);
+
+    int handle = replacement->playEffect("sounds/btn.mp3");
+    host.advance(1);
+    EXPECT_FALSE(replacement->isEffectPlaying(handle));
+
+    host.stage().setAudio(std::make_unique<NullAudio>());
+    EXPECT_EQ(host.recordingAudio(), nullptr);
+    host.step();
+    EXPECT_EQ(host.framesStepped(), 61u);
 }
 
 TEST(HeadlessHost, InjectedTouchesArriveInDesignUnitsAtTheNextTick) {

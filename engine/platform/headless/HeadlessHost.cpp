@@ -27,14 +27,10 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
         step_ = 1.0 / 60;
     }
     if (!options.audio) {
-        auto audio = std::make_unique<RecordingAudio>();
-        recordingAudio_ = audio.get();
-        options.audio = std::move(audio);
+        options.audio = std::make_unique<RecordingAudio>();
     }
     if (!options.bridge) {
-        auto bridge = std::make_unique<RecordingBridge>();
-        recordingBridge_ = bridge.get();
-        options.bridge = std::move(bridge);
+        options.bridge = std::make_unique<RecordingBridge>();
     }
     if (!options.renderer) {
         options.renderer = std::make_unique<NullRenderer>(stage_->framePixels());
@@ -57,6 +53,14 @@ void HeadlessHost::end() {
 
 bool HeadlessHost::hasEnded() const {
     return launchFailed_ || stage_->hasEnded();
+}
+
+RecordingAudio* HeadlessHost::recordingAudio() const {
+    return dynamic_cast<RecordingAudio*>(&stage_->audio());
+}
+
+RecordingBridge* HeadlessHost::recordingBridge() const {
+    return dynamic_cast<RecordingBridge*>(&stage_->bridge());
 }
 
 bool HeadlessHost::launch(Application& app) {
@@ -87,8 +91,8 @@ void HeadlessHost::step(int frames) {
         ++frames_;
         wallClock_ += step_;
         // Sound goes on while the frame loop is stopped, as it does on a device.
-        if (recordingAudio_) {
-            recordingAudio_->advance(step_);
+        if (RecordingAudio* audio = recordingAudio()) {
+            audio->advance(step_);
         }
         if (animating_ && !hasEnded()) {
             stage_->tick(static_cast<float>(step_));

@@ -90,17 +90,16 @@ public:
     // Dropped unless the game has enabled the accelerometer.
     void accelerate(double x, double y, double z);
 
-    // The default backends, or null when the options gave others.
-    RecordingAudio* recordingAudio() const { return recordingAudio_; }
-    RecordingBridge* recordingBridge() const { return recordingBridge_; }
+    // The stage's audio and bridge when they are recording ones (the defaults are), else null.
+    // Looked up each time: a backend replaced on the stage is gone.
+    RecordingAudio* recordingAudio() const;
+    RecordingBridge* recordingBridge() const;
 
 private:
     static std::vector<Touch> toTouches(const std::vector<Finger>& fingers);
 
     std::unique_ptr<Stage> stage_;
     Application* app_ = nullptr;
-    RecordingAudio* recordingAudio_ = nullptr;
-    RecordingBridge* recordingBridge_ = nullptr;
     double step_;
     double wallClock_;
     uint64_t frames_ = 0;
