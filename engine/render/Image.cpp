@@ -5,23 +5,93 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qb {
 
-Image::Image(int width, int height, Color4 fill)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * height_ * 4) {
-    // The storage starts transparent black; only another colour needs the pass.
-    if (fill == Color4{0, 0, 0, 0}) {
+namespace {
+
+// RGB rows (JPEG backgrounds) to RGBA with full alpha. SDL's general converter goes byte by byte;
+// a word a pixel takes about half the time, and every background passes through here.
+void widenRgb(const uint8_t* src, int pitch, int width, int height, uint8_t* dst) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = src + static_cast<size_t>(y) * pitch;
+        uint8_t* d = dst + static_cast<size_t>(y) * width * 4;
+        int x = 0;
+        // Each load takes one byte of the next pixel, so the row's last pixel goes on its own.
+        for (; x + 1 < width; ++x, s += 3, d += 4) {
+            uint32_t v;
+            std::memcpy(&v, s, 4);
+            v |= 0xFF000000u;
+            std::memcpy(d, &v, 4);
+        }
+        for (; x < width; ++x, s += 3, d += 4) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+Image Image::uninitialized(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (bytes == 0) {
+        return Image(width, height, nullptr, nullptr);
+    }
+    auto* pixels = new uint8_t[bytes];
+    return Image(width, height, pixels,
+                 std::shared_ptr<void>(pixels, std::default_delete<uint8_t[]>()));
+}
+
+Image::Image(int width, int height, uint8_t* pixels, std::shared_ptr<void> owner)
+    : width_(width), height_(height), pixels_(pixels), owner_(std::move(owner)) {}
+
+Image::Image(int width, int height, Color4 fill) : Image(uninitialized(width, height)) {
+    if (empty()) {
         return;
     }
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
+    if (fill == Color4{0, 0, 0, 0}) {
+        std::memset(pixels_, 0, bytes());
+        return;
+    }
+    for (size_t i = 0; i < bytes(); i += 4) {
         pixels_[i] = fill.r;
         pixels_[i + 1] = fill.g;
         pixels_[i + 2] = fill.b;
         pixels_[i + 3] = fill.a;
     }
+}
+
+Image::Image(const Image& other) : Image(uninitialized(other.width_, other.height_)) {
+    if (!empty()) {
+        std::memcpy(pixels_, other.pixels_, bytes());
+    }
+}
+
+Image& Image::operator=(const Image& other) {
+    if (this != &other) {
+        *this = Image(other);
+    }
+    return *this;
+}
+
+Image::Image(Image&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      owner_(std::move(other.owner_)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    owner_ = std::move(other.owner_);
+    return *this;
 }
 
 Color4 Image::at(int x, int y) const {
@@ -57,9 +127,21 @@ std::optional<Image> Image::load(const std::string& path, std::string& error) {
         error = IMG_GetError();
         return std::nullopt;
     }
-    // Converted straight into the picture: a second full-size surface would cost an allocation
-    // and a pass over every pixel on each load. Palette pictures take SDL's general path.
-    Image img(raw->w, raw->h);
+    // Most sheets decode as RGBA already: the picture takes over the decoder's buffer as it is.
+    if (raw->format->format == SDL_PIXELFORMAT_RGBA32 && raw->pitch == raw->w * 4 &&
+        !SDL_MUSTLOCK(raw)) {
+        auto* pixels = static_cast<uint8_t*>(raw->pixels);
+        return Image(raw->w, raw->h, pixels, std::shared_ptr<void>(raw, SDL_FreeSurface));
+    }
+    // Others are converted straight into the picture, not through a second full-size surface.
+    // Palette pictures take SDL's general path.
+    Image img = uninitialized(raw->w, raw->h);
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN && raw->format->format == SDL_PIXELFORMAT_RGB24 &&
+        !SDL_MUSTLOCK(raw)) {
+        widenRgb(static_cast<const uint8_t*>(raw->pixels), raw->pitch, raw->w, raw->h, img.data());
+        SDL_FreeSurface(raw);
+        return img;
+    }
     bool converted = !SDL_ISPIXELFORMAT_INDEXED(raw->format->format) &&
                      SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
                                        SDL_PIXELFORMAT_RGBA32, img.data(), raw->w * 4) == 0;
@@ -88,9 +170,8 @@ bool Image::savePng(const std::string& path) const {
     if (empty()) {
         return false;
     }
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_,
-                                           32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(pixels_), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         return false;
     }

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/Color.h"
 
@@ -16,13 +16,21 @@ class Image {
 public:
     Image() = default;
     Image(int width, int height, Color4 fill = {0, 0, 0, 0});
+    // For writers that set every pixel themselves: the storage is left as it comes, unfilled.
+    static Image uninitialized(int width, int height);
+    // Copies own their pixels; a moved-from picture is empty.
+    Image(const Image& other);
+    Image& operator=(const Image& other);
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    ~Image() = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
-    size_t bytes() const { return pixels_.size(); }
-    uint8_t* data() { return pixels_.data(); }
-    const uint8_t* data() const { return pixels_.data(); }
+    size_t bytes() const { return static_cast<size_t>(width_) * height_ * 4; }
+    uint8_t* data() { return pixels_; }
+    const uint8_t* data() const { return pixels_; }
 
     // Out-of-range reads give transparent black; out-of-range writes are dropped.
     Color4 at(int x, int y) const;
@@ -35,9 +43,14 @@ public:
     bool savePng(const std::string& path) const;
 
 private:
+    // A decoded file already in RGBA keeps the decoder's own buffer (`owner` frees it), so the
+    // pixels are not copied once more on their way to a texture.
+    Image(int width, int height, uint8_t* pixels, std::shared_ptr<void> owner);
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    uint8_t* pixels_ = nullptr;
+    std::shared_ptr<void> owner_;
 };
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/core/Log.h"
@@ -135,6 +136,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
                          bool windowed)
     : Renderer(framePixels), renderer_(renderer), surface_(surface), windowed_(windowed) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    texturesStartBlank_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+                          std::strcmp(info.name, "software") == 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -264,18 +268,22 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto tex = makeRef<SdlTexture>(this, t, width, height, true);
-    // A fresh target holds garbage until cleared.
-    beginTarget(*tex);
-    endTarget();
+    // A fresh GPU target holds garbage until cleared; a software one is blank already, and a
+    // second pass over a window-sized target is a good part of an overlay's build.
+    if (!texturesStartBlank_) {
+        beginTarget(*tex);
+        endTarget();
+    }
     return tex;
 }
 
 Image SdlRenderer::readPixels() {
     Size s = surfacePixels();
-    Image img(static_cast<int>(s.width), static_cast<int>(s.height));
+    Image img = Image::uninitialized(static_cast<int>(s.width), static_cast<int>(s.height));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.data(),
                              img.width() * 4) != 0) {
         log::error(std::string("cannot read the pixels back: ") + SDL_GetError());
+        return Image(img.width(), img.height());
     }
     return img;
 }

@@ -52,6 +52,8 @@ private:
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // the headless frame; null in a window
     bool windowed_;
+    // SDL's software textures start as zeroed memory, i.e. transparent black already.
+    bool texturesStartBlank_ = false;
     Stats stats_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/render/Image.h"
 
@@ -55,6 +56,27 @@ TEST(ImageLoad, MissingOrDamagedFilesSayWhy) {
         EXPECT_FALSE(Image::load(kImages + file, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A decoded RGBA file keeps the decoder's buffer: copies must still be pictures of their own that
+// outlive it, and a moved-from picture must be empty rather than share it.
+TEST(ImageCopy, CopiesOwnTheirPixelsAndMovesLeaveNothingBehind) {
+    std::string error;
+    auto loaded = Image::load(kImages + "rgba.png", error);
+    ASSERT_TRUE(loaded) << error;
+    Image copy = *loaded;
+    Image assigned(1, 1);
+    assigned = *loaded;
+    copy.set(0, 0, {1, 2, 3, 4});
+    loaded.reset();
+    EXPECT_EQ(assigned.at(0, 0), (Color4{255, 0, 0, 255}));
+    EXPECT_EQ(copy.at(0, 0), (Color4{1, 2, 3, 4}));
+    EXPECT_EQ(copy.at(1, 0), (Color4{0, 0, 255, 128}));
+
+    Image moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(copy.bytes(), 0u);
+    EXPECT_EQ(moved.at(1, 0), (Color4{0, 0, 255, 128}));
 }
 
 TEST(ImageMake, FillsWithTheColourGiven) {

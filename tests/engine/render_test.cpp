@@ -248,6 +248,25 @@ TEST_F(RenderTest, TargetsNestAndRestoreTheFrame) {
     EXPECT_TRUE(colorNear(atDesign(render(*dot), 1, 1), kGreen));
 }
 
+// A new target is blank even where an old one, just freed, was painted (its memory is likely the
+// same), whether or not the backend clears it itself.
+TEST_F(RenderTest, NewTargetsStartTransparent) {
+    for (int round = 0; round < 3; ++round) {
+        auto target = RenderTexture::create(16, 8);
+        ASSERT_TRUE(target);
+        Image pixels = target->readPixels();
+        int painted = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                painted += pixels.at(x, y) != Color4(0, 0, 0, 0);
+            }
+        }
+        EXPECT_EQ(painted, 0) << "round " << round;
+        target->begin(kRed);
+        target->end();
+    }
+}
+
 TEST_F(RenderTest, RenderTargetRefusesBadSizes) {
     LogCapture log;
     EXPECT_FALSE(RenderTexture::create(0, 10));
