@@ -196,6 +196,9 @@ qb::Widget* LevelWorld::slot(int n) const {
 }
 
 bool LevelWorld::touchDown(const qb::Touch& t) {
+    if (leaving) {
+        return false;
+    }
     qb::log::debug("TouchBegan");
     touchStart = t.location;
     for (int p = 0; p < kPages; ++p) {
@@ -209,6 +212,9 @@ bool LevelWorld::touchDown(const qb::Touch& t) {
 }
 
 void LevelWorld::touchMove(const qb::Touch& t) {
+    if (leaving) {
+        return;
+    }
     float dx = t.location.x - touchStart.x;
     for (int p = 0; p < kPages; ++p) {
         pages[p]->setPositionX(pageStarts[p].x + dx);
@@ -216,6 +222,9 @@ void LevelWorld::touchMove(const qb::Touch& t) {
 }
 
 void LevelWorld::touchUp(const qb::Touch& t) {
+    if (leaving) {
+        return;
+    }
     qb::log::debug("TouchEnded");
     touchInProgress = false;
     qb::Widget* tapped = std::exchange(tappedSlot, nullptr);
@@ -258,7 +267,7 @@ void LevelWorld::indexAt(int page) {
 }
 
 void LevelWorld::btnTouchEvent(qb::Widget* sender, qb::TouchEventType type) {
-    if (type != qb::TouchEventType::Ended) {
+    if (type != qb::TouchEventType::Ended || leaving) {
         return;
     }
     int tag = sender->tag();
@@ -274,6 +283,7 @@ void LevelWorld::buttonEnded(int tag) {
     UiSounds::buttonClick();
     if (tag == kBackTag) {
         if (auto menu = MainMenu::create()) {
+            leaving = true;
             qb::Stage::get().replace(menu, qb::Transition::fade(0.4f));
         }
     } else if (tag >= kFirstSlotTag && tag <= kLastSlotTag) {
@@ -298,6 +308,7 @@ void LevelWorld::openLevel(int n) {
         qb::Stage::get().frames().addSheet(kMapSheet);
         return;
     }
+    leaving = true;
     qb::Stage::get().replace(level, qb::Transition::fade(0.4f));
 }
 

@@ -64,6 +64,9 @@ private:
     // page turn.
     bool touchInProgress = false;
     qb::Widget* tappedSlot = nullptr;
+    // A new screen has been asked for: the map's pages and caches are no longer its own (the
+    // caches are cleared for a level), so it takes no further touch.
+    bool leaving = false;
 };
 
 }  // namespace game

@@ -244,6 +244,27 @@ TEST_F(LevelMapTest, AnOpenSlotStartsItsLevelThroughAFade) {
     EXPECT_EQ(runningName(), "Level1");
 }
 
+// Once a slot has opened its level the map takes no more touches: the caches are cleared for the
+// level, and a page turn would ask for indicator frames that are gone.
+TEST_F(LevelMapTest, AfterASlotOpensItsLevelTheMapTakesNoMoreTouches) {
+    if (!game::levelFactory(1)) {
+        GTEST_SKIP() << "level 1 is not built yet";
+    }
+    qb::LogCapture log;
+    LevelWorld* map = open();
+    qb::Vec2 on = centreOf(*map->slot(1));
+    // A finger rests on slot 1 while another comes and goes 200 units to its right: when the
+    // first lifts, the slot reports its tap and the map measures a long drag from the second.
+    hs.press(on, 1);
+    hs.press(on + qb::Vec2{200, 0}, 2);
+    hs.release(on + qb::Vec2{200, 0}, 2);
+    hs.release(on, 1);
+    EXPECT_EQ(map->currentPage, 1);
+    EXPECT_FALSE(log.contains("no loaded sheet")) << log.text();
+    waitFade();
+    EXPECT_EQ(runningName(), "Level1");
+}
+
 TEST_F(LevelMapTest, WithSoundOffTheMapPlaysNothing) {
     Global::getGlobalInstance()->soundOn = false;
     open();
