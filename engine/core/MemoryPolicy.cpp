@@ -14,6 +14,9 @@ void keepLargeBlocks() {
     // the heap's top is only trimmed once 128 MB lie free there.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // One heap for every thread: the effects' decoder would otherwise get an arena of its own,
+    // whose free space the main thread's pictures can never reuse (10 MB more at the peak).
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
