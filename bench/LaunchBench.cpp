@@ -79,8 +79,6 @@ void launch(benchmark::State& state) {
         auto result = PairedTimer::run(
             kPairs,
             [&] {
-                app.reset();
-                host.reset();
                 game::Global::getGlobalInstance()->reset();
                 SdlHostOptions options;
                 options.maxFrames = 1;
@@ -98,6 +96,11 @@ void launch(benchmark::State& state) {
                 if (opened) {
                     waitForEffects(host->stage());
                 }
+                // Gone before the baseline runs: a live host would keep SDL's video system (the
+                // display connection, the GL library) up for it, which under a real display is
+                // most of what a bare start costs.
+                app.reset();
+                host.reset();
             },
             [&] {
                 bare.start();

@@ -63,6 +63,37 @@ def instructions(exe, screen, results):
     return None
 
 
+def launch_on_display(exe, results):
+    """The launch once more under a real X server (Xvfb, Mesa's GL): there a bare SDL start
+    costs what it costs on a desktop, where the dummy driver's costs next to nothing. None
+    when Xvfb is not installed."""
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        return None
+    number = 90 + os.getpid() % 100
+    server = subprocess.Popen([xvfb, ":%d" % number, "-screen", "0", "1280x720x24",
+                               "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(50):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                break
+            time.sleep(0.1)
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                   DISPLAY=":%d" % number)
+        out = os.path.join(results, "launch_x11.json")
+        subprocess.run([exe, "--benchmark_filter=^launch/first_frame", "--benchmark_out=" + out,
+                        "--benchmark_out_format=json"],
+                       check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as f:
+            b = json.load(f)["benchmarks"][0]
+            return {"ratio": b["ratio"], "subject_ms": b["subject_ms"],
+                    "baseline_ms": b["baseline_ms"]}
+    finally:
+        server.terminate()
+        server.wait()
+
+
 def mark(ok):
     return "yes" if ok else "**no**"
 
@@ -109,6 +140,14 @@ def tables(figures):
         "| launch to first presented frame / bare SDL start | %.1f (%.1f ms / %.2f ms) | ≤ 2 | %s |"
         % (p["launch"]["ratio"], p["launch"]["subject_ms"], p["launch"]["baseline_ms"],
            mark(p["launch"]["ratio"] <= TARGETS["launch"])),
+    ]
+    x = p.get("launch_x11")
+    if x:
+        lines.append(
+            "| launch to first presented frame, under an X server (Xvfb, Mesa GL) / bare SDL "
+            "start there | %.2f (%.1f ms / %.1f ms) | ≤ 2 | %s |"
+            % (x["ratio"], x["subject_ms"], x["baseline_ms"], mark(x["ratio"] <= TARGETS["launch"])))
+    lines += [
         "| loading scene's preload / bare SDL start | %.1f (%.1f ms / %.2f ms) | ≤ 2 | %s |"
         % (p["preload"]["ratio"], p["preload"]["subject_ms"], p["preload"]["baseline_ms"],
            mark(p["preload"]["ratio"] <= TARGETS["launch"])),
@@ -186,8 +225,11 @@ def main():
                     for k, v in
                     (("launch", process["first_frame"]), ("preload", process["preload"]))},
         "memory": memory,
-        "seconds": round(time.time() - started),
     }
+    x11 = launch_on_display(exe, results)
+    if x11:
+        figures["process"]["launch_x11"] = x11
+    figures["seconds"] = round(time.time() - started)
     with open(os.path.join(results, "summary.json"), "w") as f:
         json.dump(figures, f, indent=2)
     table = tables(figures)
