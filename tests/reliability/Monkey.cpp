@@ -11,6 +11,7 @@
 #include "game/automation/Recorder.h"
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
+#include "game/frame/LevelShell.h"
 
 // Present in sanitizer builds only; there it runs before the process dies of a report.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -251,11 +252,15 @@ bool Monkey::probe(Driver& d, std::string& why) {
     if (!isLevel(screen)) {
         return reaches("MainMenu", "waiting");  // the loading scene
     }
-    // A level: close the hint box when it is down, then pause -> menu must reach the map.
+    // A level: close the hint box when it is down and let it slide away (pause is refused while
+    // it is open or sliding), then pause -> menu must reach the map.
+    auto* level = dynamic_cast<game::LevelShell*>(d.host()->stage().runningScene());
     if (auto close = d.locate(node("Button_close"));
         close && close->y < d.host()->stage().winSize().height) {
         d.tap(node("Button_close"));
-        d.wait(1.5);
+    }
+    for (int i = 0; i < 120 && level && level->panelOpen; ++i) {
+        d.frames(1);
     }
     d.tap(node("Button_pause"));
     for (int i = 0; i < 120 && d.overlayOutcome() == 0; ++i) {
