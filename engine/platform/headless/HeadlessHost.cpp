@@ -1,6 +1,7 @@
 #include "engine/platform/headless/HeadlessHost.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/bridge/RecordingBridge.h"
@@ -16,6 +17,13 @@ namespace qb {
 namespace {
 // Below this a step would make advance() spin for ever.
 constexpr double kMinStep = 1e-4;
+
+// The backend as a T when it is exactly one. Asked every frame: comparing the type costs a few
+// instructions where a dynamic_cast costs some fifty, a tenth of an empty frame.
+template <class T, class Backend>
+T* exactly(Backend& backend) {
+    return typeid(backend) == typeid(T) ? static_cast<T*>(&backend) : nullptr;
+}
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options)
@@ -56,11 +64,11 @@ bool HeadlessHost::hasEnded() const {
 }
 
 RecordingAudio* HeadlessHost::recordingAudio() const {
-    return dynamic_cast<RecordingAudio*>(&stage_->audio());
+    return exactly<RecordingAudio>(stage_->audio());
 }
 
 RecordingBridge* HeadlessHost::recordingBridge() const {
-    return dynamic_cast<RecordingBridge*>(&stage_->bridge());
+    return exactly<RecordingBridge>(stage_->bridge());
 }
 
 bool HeadlessHost::launch(Application& app) {

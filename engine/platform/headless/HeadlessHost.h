@@ -90,7 +90,8 @@ public:
     // Dropped unless the game has enabled the accelerometer.
     void accelerate(double x, double y, double z);
 
-    // The stage's audio and bridge when they are recording ones (the defaults are), else null.
+    // The stage's audio and bridge when they are a RecordingAudio and a RecordingBridge (the
+    // defaults are), else null.
     // Looked up each time: a backend replaced on the stage is gone.
     RecordingAudio* recordingAudio() const;
     RecordingBridge* recordingBridge() const;
