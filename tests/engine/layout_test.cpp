@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +14,13 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/RenderFixture.h"
 
 namespace qb {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::readFile;
 
 // A layout around `root`, loading the fixture's sheet unless told otherwise.
 std::string layout(const std::string& root, const std::string& sheets = R"(["export/ui.plist"])") {

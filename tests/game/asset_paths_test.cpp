@@ -4,28 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "game/frame/LevelParams.h"
 #include "game/frame/LevelRegistry.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qb::test::readFile;
 
 const fs::path kSources = fs::path(QB_SOURCE_DIR) / "game";
 const fs::path kBuilt = fs::path(QB_BINARY_DIR) / "assets";
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Quoted asset names in the game's sources. Format patterns ("qiao%d.png") are left to the
 // tests of the code that expands them. The per-level table names layouts of levels that may not

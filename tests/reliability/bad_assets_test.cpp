@@ -20,18 +20,12 @@
 #include "engine/ui/LayoutLoader.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Global.h"
+#include "tests/support/ReadFile.h"
 
 namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool anyPlaceholder(const Node& n) {
     if (auto* s = dynamic_cast<const Sprite*>(&n); s && s->isPlaceholder()) {
@@ -130,7 +124,7 @@ TEST_F(BadAssets, OneLineNamingTheFileAndTheGameGoesOn) {
     };
     auto remove = [](const fs::path& p) { fs::remove(p); };
     auto garble = [](const fs::path& p) {
-        std::string bytes = slurp(p);
+        std::string bytes = readFile(p);
         std::string half = bytes.substr(0, bytes.size() / 2);
         for (size_t i = 8; i < half.size(); i += 7) {
             half[i] = static_cast<char>(half[i] ^ 0x5a);
@@ -138,7 +132,7 @@ TEST_F(BadAssets, OneLineNamingTheFileAndTheGameGoesOn) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << half;
     };
     auto unknownFrame = [](const fs::path& p) {
-        std::string text = slurp(p);
+        std::string text = readFile(p);
         const std::string from = "\"l2_door.png\"";
         ASSERT_NE(text.find(from), std::string::npos);
         text.replace(text.find(from), from.size(), "\"no_such_frame.png\"");
