@@ -254,13 +254,17 @@ bool Monkey::probe(Driver& d, std::string& why) {
     }
     // A level: close the hint box when it is down and let it slide away (pause is refused while
     // it is open or sliding), then pause -> menu must reach the map.
+    // A box still sliding in is closed once its close button is on the screen.
     auto* level = dynamic_cast<game::LevelShell*>(d.host()->stage().runningScene());
-    if (auto close = d.locate(node("Button_close"));
-        close && close->y < d.host()->stage().winSize().height) {
-        d.tap(node("Button_close"));
-    }
-    for (int i = 0; i < 120 && level && level->panelOpen; ++i) {
-        d.frames(1);
+    bool closing = false;
+    for (int i = 0; i < 240 && level && level->panelOpen; ++i) {
+        if (auto close = d.locate(node("Button_close"));
+            !closing && close && close->y < d.host()->stage().winSize().height) {
+            d.tap(node("Button_close"));
+            closing = true;
+        } else {
+            d.frames(1);
+        }
     }
     d.tap(node("Button_pause"));
     for (int i = 0; i < 120 && d.overlayOutcome() == 0; ++i) {
