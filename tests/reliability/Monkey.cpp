@@ -215,7 +215,9 @@ void Monkey::act(Driver& d, std::mt19937_64& rng) {
 }
 
 bool Monkey::probe(Driver& d, std::string& why) {
-    // No scene takes input while a transition runs.
+    // A change asked for by the last event lands at the next tick, and no scene takes input
+    // while a transition runs.
+    d.frames(1);
     for (int i = 0; i < 120 && d.host()->stage().inTransition(); ++i) {
         d.frames(1);
     }
