@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace qb::bench {
 
@@ -55,6 +56,22 @@ void setDst(Call& c, const SDL_FRect* r) {
     }
 }
 
+// The whole texture's pixels as handed to SDL (an update, or what was written while locked).
+void keepPixelsOf(SDL_Texture* t, const void* pixels, int pitch) {
+    auto it = state().textures.find(t);
+    if (!state().keepPixels || it == state().textures.end() || !pixels) {
+        return;
+    }
+    auto& copy = it->second;
+    int row = copy.width * SDL_BYTESPERPIXEL(copy.format);
+    copy.pitch = row;
+    copy.pixels.resize(static_cast<size_t>(row) * copy.height);
+    for (int y = 0; y < copy.height; ++y) {
+        std::memcpy(copy.pixels.data() + static_cast<size_t>(y) * row,
+                    static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, row);
+    }
+}
+
 }  // namespace
 
 void SdlCallRecorder::start() {
@@ -98,6 +115,7 @@ size_t SdlCallRecorder::effectBytes() {
 }  // namespace qb::bench
 
 using qb::bench::Call;
+using qb::bench::keepPixelsOf;
 using qb::bench::state;
 
 // The linker sends the engine's calls here (-Wl,--wrap=NAME); __real_NAME is SDL's own.
@@ -105,6 +123,8 @@ extern "C" {
 
 SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+int __real_SDL_LockTexture(SDL_Texture*, const SDL_Rect*, void**, int*);
+void __real_SDL_UnlockTexture(SDL_Texture*);
 void __real_SDL_DestroyTexture(SDL_Texture*);
 int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
 int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
@@ -137,18 +157,28 @@ SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access
 }
 
 int __wrap_SDL_UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch) {
-    auto it = state().textures.find(t);
-    if (state().keepPixels && it != state().textures.end() && !rect && pixels) {
-        auto& copy = it->second;
-        int row = copy.width * SDL_BYTESPERPIXEL(copy.format);
-        copy.pitch = row;
-        copy.pixels.resize(static_cast<size_t>(row) * copy.height);
-        for (int y = 0; y < copy.height; ++y) {
-            std::memcpy(copy.pixels.data() + static_cast<size_t>(y) * row,
-                        static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, row);
-        }
+    if (!rect) {
+        keepPixelsOf(t, pixels, pitch);
     }
     return __real_SDL_UpdateTexture(t, rect, pixels, pitch);
+}
+
+int __wrap_SDL_LockTexture(SDL_Texture* t, const SDL_Rect* rect, void** pixels, int* pitch) {
+    int result = __real_SDL_LockTexture(t, rect, pixels, pitch);
+    auto it = state().textures.find(t);
+    if (result == 0 && !rect && it != state().textures.end()) {
+        it->second.locked = *pixels;
+        it->second.lockedPitch = *pitch;
+    }
+    return result;
+}
+
+void __wrap_SDL_UnlockTexture(SDL_Texture* t) {
+    auto it = state().textures.find(t);
+    if (it != state().textures.end() && it->second.locked) {
+        keepPixelsOf(t, std::exchange(it->second.locked, nullptr), it->second.lockedPitch);
+    }
+    __real_SDL_UnlockTexture(t);
 }
 
 void __wrap_SDL_DestroyTexture(SDL_Texture* t) {

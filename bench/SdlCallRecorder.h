@@ -51,6 +51,8 @@ public:
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
         std::vector<uint8_t> pixels;  // tightly packed rows; empty for targets
         int pitch = 0;
+        void* locked = nullptr;  // while the engine writes into it
+        int lockedPitch = 0;
     };
 
     // Calls from now on are kept (and still reach SDL) until stop().

@@ -7,34 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/render/PixelRows.h"
+
 namespace qb {
-
-namespace {
-
-// RGB rows (JPEG backgrounds) to RGBA with full alpha. SDL's general converter goes byte by byte;
-// a word a pixel takes about half the time, and every background passes through here.
-void widenRgb(const uint8_t* src, int pitch, int width, int height, uint8_t* dst) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<size_t>(y) * pitch;
-        uint8_t* d = dst + static_cast<size_t>(y) * width * 4;
-        int x = 0;
-        // Each load takes one byte of the next pixel, so the row's last pixel goes on its own.
-        for (; x + 1 < width; ++x, s += 3, d += 4) {
-            uint32_t v;
-            std::memcpy(&v, s, 4);
-            v |= 0xFF000000u;
-            std::memcpy(d, &v, 4);
-        }
-        for (; x < width; ++x, s += 3, d += 4) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 255;
-        }
-    }
-}
-
-}  // namespace
 
 Image Image::uninitialized(int width, int height) {
     width = std::max(width, 0);
@@ -134,35 +109,12 @@ std::optional<Image> Image::load(const std::string& path, std::string& error) {
         return Image(raw->w, raw->h, pixels, std::shared_ptr<void>(raw, SDL_FreeSurface));
     }
     // Others are converted straight into the picture, not through a second full-size surface.
-    // Palette pictures take SDL's general path.
     Image img = uninitialized(raw->w, raw->h);
-    if (SDL_BYTEORDER == SDL_LIL_ENDIAN && raw->format->format == SDL_PIXELFORMAT_RGB24 &&
-        !SDL_MUSTLOCK(raw)) {
-        widenRgb(static_cast<const uint8_t*>(raw->pixels), raw->pitch, raw->w, raw->h, img.data());
-        SDL_FreeSurface(raw);
-        return img;
-    }
-    bool converted = !SDL_ISPIXELFORMAT_INDEXED(raw->format->format) &&
-                     SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
-                                       SDL_PIXELFORMAT_RGBA32, img.data(), raw->w * 4) == 0;
-    if (!converted) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!rgba) {
-            error = SDL_GetError();
-            SDL_FreeSurface(raw);
-            return std::nullopt;
-        }
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < rgba->h; ++y) {
-            std::memcpy(
-                img.data() + static_cast<size_t>(y) * rgba->w * 4,
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
-        }
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-    }
+    bool ok = pixels::copyAsRgba(raw, img.data(), raw->w * 4, error);
     SDL_FreeSurface(raw);
+    if (!ok) {
+        return std::nullopt;
+    }
     return img;
 }
 

@@ -14,6 +14,19 @@ Renderer::~Renderer() {
     releaseTextures();
 }
 
+RefPtr<Texture> Renderer::loadTexture(const std::string& path, std::string& error) {
+    auto image = Image::load(path, error);
+    if (!image) {
+        error = "cannot decode: " + error;
+        return nullptr;
+    }
+    RefPtr<Texture> tex = createTexture(*image);
+    if (!tex) {
+        error = "the renderer cannot hold it";
+    }
+    return tex;
+}
+
 void Renderer::releaseTextures() {
     auto live = std::move(live_);
     live_.clear();

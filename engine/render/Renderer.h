@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
 
     // Null when the backend cannot make the texture (the reason is logged).
     virtual RefPtr<Texture> createTexture(const Image& image) = 0;
+    // A texture of the picture file at `path` (a full path); null with `error` set when the file
+    // cannot be decoded or the backend cannot hold it. Decodes into a picture and makes a texture
+    // of that, unless the backend can write the decoded rows straight into a texture.
+    virtual RefPtr<Texture> loadTexture(const std::string& path, std::string& error);
     // A blank, transparent target of w x h pixels.
     virtual RefPtr<Texture> createTarget(int width, int height) = 0;
 

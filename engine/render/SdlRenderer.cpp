@@ -1,12 +1,14 @@
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/render/PixelRows.h"
 #include "engine/scene/Texture.h"
 
 namespace qb {
@@ -137,8 +139,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     : Renderer(framePixels), renderer_(renderer), surface_(surface), windowed_(windowed) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    texturesStartBlank_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
-                          std::strcmp(info.name, "software") == 0;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+                std::strcmp(info.name, "software") == 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -249,9 +251,49 @@ RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return makeRef<SdlTexture>(this, t, image.width(), image.height(), false);
+    return wrapTexture(t, image.width(), image.height());
+}
+
+RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& error) {
+    // A GPU texture is filled from a picture in memory either way.
+    if (!software_) {
+        return Renderer::loadTexture(path, error);
+    }
+    // A locked software texture is its own pixel memory: the decoded rows go straight in,
+    // without a picture in between or a second copy.
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        error = std::string("cannot decode: ") + IMG_GetError();
+        return nullptr;
+    }
+    int w = raw->w;
+    int h = raw->h;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = false;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        error = std::string("the renderer cannot hold it: ") + SDL_GetError();
+    } else {
+        ok = pixels::copyAsRgba(raw, static_cast<uint8_t*>(pixels), pitch, error);
+        SDL_UnlockTexture(t);
+        if (!ok) {
+            error = "cannot decode: " + error;
+        }
+    }
+    SDL_FreeSurface(raw);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return wrapTexture(t, w, h);
+}
+
+RefPtr<Texture> SdlRenderer::wrapTexture(SDL_Texture* handle, int width, int height) {
+    SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(handle, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return makeRef<SdlTexture>(this, handle, width, height, false);
 }
 
 RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
@@ -270,7 +312,7 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
     auto tex = makeRef<SdlTexture>(this, t, width, height, true);
     // A fresh GPU target holds garbage until cleared; a software one is blank already, and a
     // second pass over a window-sized target is a good part of an overlay's build.
-    if (!texturesStartBlank_) {
+    if (!software_) {
         beginTarget(*tex);
         endTarget();
     }

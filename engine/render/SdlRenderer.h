@@ -6,6 +6,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace qb {
@@ -35,6 +36,7 @@ public:
                   Color4 color, bool flipX, bool flipY) override;
     void fillQuad(Size size, const Affine& nodeToWorld, Color4 color) override;
     RefPtr<Texture> createTexture(const Image& image) override;
+    RefPtr<Texture> loadTexture(const std::string& path, std::string& error) override;
     RefPtr<Texture> createTarget(int width, int height) override;
     Image readPixels() override;
 
@@ -48,12 +50,15 @@ protected:
 private:
     class SdlTexture;
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels, bool windowed);
+    // Blending and scaling as every texture of this backend has them.
+    RefPtr<Texture> wrapTexture(SDL_Texture* handle, int width, int height);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // the headless frame; null in a window
     bool windowed_;
-    // SDL's software textures start as zeroed memory, i.e. transparent black already.
-    bool texturesStartBlank_ = false;
+    // SDL's software renderer: its textures start as zeroed memory (transparent black already)
+    // and a locked one hands out its own pixels.
+    bool software_ = false;
     Stats stats_;
 };
 

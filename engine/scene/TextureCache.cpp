@@ -2,7 +2,6 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
-#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Stage.h"
 
@@ -40,14 +39,8 @@ RefPtr<Texture> TextureCache::load(std::string_view path, std::string& error) {
     if (!full) {
         return nullptr;
     }
-    auto image = Image::load(*full, error);
-    if (!image) {
-        error = "cannot decode: " + error;
-        return nullptr;
-    }
-    RefPtr<Texture> tex = r->createTexture(*image);
+    RefPtr<Texture> tex = r->loadTexture(*full, error);
     if (!tex) {
-        error = "the renderer cannot hold it";
         return nullptr;
     }
     textures_[std::string(path)] = tex;

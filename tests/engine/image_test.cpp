@@ -2,8 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/render/Image.h"
+#include "engine/render/PixelRows.h"
 
 namespace qb {
 namespace {
@@ -77,6 +79,33 @@ TEST(ImageCopy, CopiesOwnTheirPixelsAndMovesLeaveNothingBehind) {
     EXPECT_TRUE(copy.empty());
     EXPECT_EQ(copy.bytes(), 0u);
     EXPECT_EQ(moved.at(1, 0), (Color4{0, 0, 255, 128}));
+}
+
+// Widening works four pixels at a time with loads that reach past them: every width must end its
+// row exactly, read nothing past the source (the buffer is sized exactly, for the sanitizer) and
+// write nothing past the row into a longer destination pitch.
+TEST(PixelRows, WideningKeepsEveryPixelAndStaysInsideTheRows) {
+    for (int width = 1; width <= 13; ++width) {
+        SCOPED_TRACE(width);
+        const int height = 3, dstPitch = width * 4 + 8;
+        std::vector<uint8_t> src(static_cast<size_t>(width) * height * 3);
+        for (size_t i = 0; i < src.size(); ++i) {
+            src[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        std::vector<uint8_t> dst(static_cast<size_t>(dstPitch) * height, 0xAB);
+        pixels::widenRgb(src.data(), width * 3, width, height, dst.data(), dstPitch);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* s = &src[(static_cast<size_t>(y) * width + x) * 3];
+                const uint8_t* d = &dst[static_cast<size_t>(y) * dstPitch + x * 4];
+                ASSERT_EQ((Color4{d[0], d[1], d[2], d[3]}), (Color4{s[0], s[1], s[2], 255}))
+                    << "pixel " << x << ", " << y;
+            }
+            for (int pad = width * 4; pad < dstPitch; ++pad) {
+                ASSERT_EQ(dst[static_cast<size_t>(y) * dstPitch + pad], 0xAB) << "row " << y;
+            }
+        }
+    }
 }
 
 TEST(ImageMake, FillsWithTheColourGiven) {

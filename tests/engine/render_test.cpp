@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/RenderTexture.h"
@@ -286,6 +288,49 @@ TEST_F(RenderTest, TexturesOutlivingTheirRendererDrawNothingAndReload) {
     RefPtr<Texture> fresh = stage().textures().get("pic.png");
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->renderer(), &stage().renderer());
+}
+
+// The software renderer writes decoded rows straight into its textures: RGB rows (widened, with a
+// width that leaves a tail), RGBA rows and palette rows must all arrive with their own colours.
+TEST_F(RenderTest, PictureFilesReachSoftwareTexturesWithTheirOwnColours) {
+    const int w = 13, h = 3;
+    Image expected = Image::uninitialized(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            expected.set(x, y,
+                         {static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 70 + 5),
+                          static_cast<uint8_t>(255 - x * 13), 255});
+        }
+    }
+    // The same colours as a file of RGB rows (tests/data/images/rgb-13x3.png), and as RGBA rows.
+    writePng("rgba.png", expected);
+    for (const char* file : {"rgb-13x3.png", "palette.png"}) {
+        std::filesystem::copy_file(std::string(QB_SOURCE_DIR "/tests/data/images/") + file,
+                                   root() / file);
+    }
+
+    struct Case {
+        const char* file;
+        Image want;
+    };
+    Image palette(2, 1);
+    palette.set(0, 0, kRed);
+    palette.set(1, 0, {0, 0, 128, 255});  // half-transparent blue over the black frame
+    const Case cases[] = {
+        {"rgb-13x3.png", expected}, {"rgba.png", expected}, {"palette.png", palette}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto s = Sprite::create(c.file);
+        ASSERT_TRUE(s);
+        s->setAnchor({0, 1});
+        s->setPosition(0, kHeight);
+        Image frame = render(*s);
+        for (int y = 0; y < c.want.height(); ++y) {
+            for (int x = 0; x < c.want.width(); ++x) {
+                ASSERT_TRUE(colorNear(frame.at(x, y), c.want.at(x, y), 1)) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(NullRenderer, GivesTrueSizesAndBlankTargets) {
