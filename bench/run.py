@@ -137,16 +137,23 @@ def tables(figures):
         % (worst("allocs_median"), worst("allocs_max"), mark(worst("allocs_median") == 0)),
         "| headless simulation, slowest level | %.0f × | ≥ 100 × | %s |"
         % (min(speeds), mark(min(speeds) >= TARGETS["speed"])),
-        "| launch to first presented frame / bare SDL start | %.1f (%.1f ms / %.2f ms) | ≤ 2 | %s |"
-        % (p["launch"]["ratio"], p["launch"]["subject_ms"], p["launch"]["baseline_ms"],
-           mark(p["launch"]["ratio"] <= TARGETS["launch"])),
     ]
+    # The target is judged in a window on an X server. SDL's dummy driver opens no window and
+    # shows nothing, so its bare start (about a millisecond) is no measure of a launch; that
+    # figure is reported beside it.
     x = p.get("launch_x11")
     if x:
         lines.append(
-            "| launch to first presented frame, under an X server (Xvfb, Mesa GL) / bare SDL "
-            "start there | %.2f (%.1f ms / %.1f ms) | ≤ 2 | %s |"
+            "| launch to first presented frame, in a window on an X server (Xvfb, Mesa GL) / bare "
+            "SDL start and present there | %.2f (%.1f ms / %.1f ms) | ≤ 2 | %s |"
             % (x["ratio"], x["subject_ms"], x["baseline_ms"], mark(x["ratio"] <= TARGETS["launch"])))
+    else:
+        lines.append("| launch to first presented frame, in a window on an X server | not measured "
+                     "(Xvfb is not installed) | ≤ 2 | **no** |")
+    lines.append(
+        "| the same with SDL's dummy video driver (no window, nothing shown) / bare SDL start "
+        "there | %.1f (%.1f ms / %.2f ms) | reported | – |"
+        % (p["launch"]["ratio"], p["launch"]["subject_ms"], p["launch"]["baseline_ms"]))
     lines += [
         "| loading scene's preload / bare SDL start | %.1f (%.1f ms / %.2f ms) | ≤ 2 | %s |"
         % (p["preload"]["ratio"], p["preload"]["subject_ms"], p["preload"]["baseline_ms"],

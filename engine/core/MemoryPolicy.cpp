@@ -10,9 +10,12 @@ namespace qb::memory {
 
 void keepLargeBlocks() {
 #if defined(__GLIBC__)
-    // Blocks up to the largest picture (a 2048 x 2048 sheet is 16 MB) come from the heap, and
-    // the heap's top is only trimmed once 128 MB lie free there.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Blocks below 4 MB (a background's texture is 2.2 MB, its decoded rows 1.6 MB) come from
+    // the heap, so the next screen reuses them without faulting their pages in again; the heap's
+    // top is only trimmed once 128 MB lie free there. Bigger blocks (the large sheets) are
+    // mapped on their own and given back when freed: kept in the heap too, they left holes that
+    // raised the resident size by 2-3.5 MB over a few rounds of level changes.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     // One heap for every thread: the effects' decoder would otherwise get an arena of its own,
     // whose free space the main thread's pictures can never reuse (10 MB more at the peak).
