@@ -1,6 +1,10 @@
 #include "engine/core/MemoryPolicy.h"
 
+#include <SDL_stdinc.h>
+
 #include <cstdlib>  // defines __GLIBC__ where it applies
+
+#include "engine/core/LargeBlocks.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -9,17 +13,19 @@
 namespace qb::memory {
 
 void keepLargeBlocks() {
+    // SDL's surfaces and textures (and SDL_image's and SDL_mixer's buffers) take their memory
+    // from LargeBlocks from now on; blocks SDL made before come back through `release` safely.
+    if (keepsLargeBlocks()) {
+        SDL_SetMemoryFunctions(allocate, allocateZeroed, reallocate, release);
+    }
 #if defined(__GLIBC__)
-    // Blocks below 4 MB (a background's texture is 2.2 MB, its decoded rows 1.6 MB) come from
-    // the heap, so the next screen reuses them without faulting their pages in again; the heap's
-    // top is only trimmed once 128 MB lie free there. Bigger blocks (the large sheets) are
-    // mapped on their own and given back when freed: kept in the heap too, they left holes that
-    // raised the resident size by 2-3.5 MB over a few rounds of level changes.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     // One heap for every thread: the effects' decoder would otherwise get an arena of its own,
-    // whose free space the main thread's pictures can never reuse (10 MB more at the peak).
+    // whose free space the main thread's blocks can never reuse. What still comes from the heap
+    // (the decoders' working buffers) stays there for the next load rather than being mapped
+    // and faulted in each time.
     mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
 }
 

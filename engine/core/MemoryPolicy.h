@@ -2,10 +2,11 @@
 
 namespace qb::memory {
 
-// Keeps the picture-sized blocks a screen change frees (decoded pictures, texture surfaces) in the
-// heap for the next screen, instead of handing them back to the system and taking a page fault on
-// every page of them again at the next load; that fault work used to be half the cost of
-// building a screen. The stage calls it when it is made. Does nothing off glibc.
+// Picture-sized blocks go through LargeBlocks: SDL's allocations are routed there, as are the
+// pictures' own buffers, so a screen change gets back the blocks the last one freed instead of
+// faulting in fresh pages for every load (once half the cost of building a screen), and they
+// cannot leave holes in the heap that raise the resident size level change after level change.
+// The stage calls it when it is made; calling it again changes nothing.
 void keepLargeBlocks();
 
 }  // namespace qb::memory

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "engine/core/LargeBlocks.h"
 #include "engine/render/PixelRows.h"
 
 namespace qb {
@@ -18,9 +20,11 @@ Image Image::uninitialized(int width, int height) {
     if (bytes == 0) {
         return Image(width, height, nullptr, nullptr);
     }
-    auto* pixels = new uint8_t[bytes];
-    return Image(width, height, pixels,
-                 std::shared_ptr<void>(pixels, std::default_delete<uint8_t[]>()));
+    auto* pixels = static_cast<uint8_t*>(memory::allocate(bytes));
+    if (!pixels) {
+        throw std::bad_alloc();
+    }
+    return Image(width, height, pixels, std::shared_ptr<void>(pixels, memory::release));
 }
 
 Image::Image(int width, int height, uint8_t* pixels, std::shared_ptr<void> owner)
