@@ -11,7 +11,7 @@
 #include "engine/core/AssetRoot.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 
 namespace qb::bench {
 

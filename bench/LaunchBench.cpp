@@ -18,8 +18,8 @@
 #include "engine/platform/sdl/SdlHost.h"
 #include "engine/scene/Stage.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Global.h"
 #include "game/app/loadingScene.h"
+#include "game/common/Global.h"
 
 namespace qb::bench {
 

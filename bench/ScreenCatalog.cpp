@@ -2,10 +2,10 @@
 
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
 #include "game/app/loadingScene.h"
+#include "game/common/Global.h"
+#include "game/common/LevelFactory.h"
 #include "game/frame/LevelParams.h"
-#include "game/frame/LevelRegistry.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/LevelWorld.h"

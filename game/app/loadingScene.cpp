@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
-#include "game/app/PlatformMessages.h"
-#include "game/screens/Background.h"
+#include "game/common/Background.h"
+#include "game/common/PlatformMessages.h"
 #include "game/screens/MainMenu.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "game/automation/GameHooks.h"
 
 #include "game/app/AppDelegate.h"
-#include "game/app/Global.h"
-#include "game/app/StorixFileUtils.h"
-#include "game/frame/LevelRegistry.h"
+#include "game/common/Global.h"
+#include "game/common/LevelFactory.h"
+#include "game/common/StorixFileUtils.h"
 
 namespace game::automation {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/common/LevelFactory.h"
+
 namespace game {
 
 // How one level's frame departs from the common one. Every level's row lives in one table
@@ -23,8 +25,6 @@ struct LevelParams {
     bool hidePanelAfterClose = false;
     bool multiTouch = false;  // a multi-touch listener instead of the single-touch one
 };
-
-inline constexpr int kLevelCount = 16;
 
 // The row of level n (1..16); null outside.
 const LevelParams* levelParams(int n);

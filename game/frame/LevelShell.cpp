@@ -9,13 +9,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
-#include "game/app/Global.h"
-#include "game/app/PlatformMessages.h"
+#include "game/common/Background.h"
+#include "game/common/Global.h"
+#include "game/common/PlatformMessages.h"
+#include "game/common/Snapshot.h"
+#include "game/common/UiSounds.h"
 #include "game/frame/SucFaiPauLayer.h"
-#include "game/screens/Background.h"
 #include "game/screens/ExitLayer.h"
-#include "game/screens/Snapshot.h"
-#include "game/screens/UiSounds.h"
 
 namespace game {
 
@@ -230,14 +230,18 @@ void LevelShell::closeHintBox() {
     }
     float top = qb::Stage::get().winSize().height;
     panelBox_->stopAllActions();
-    panelBox_->runAction(qb::Sequence::create(
-        qb::EaseBounceIn::create(qb::MoveTo::create(kSlideSeconds, {0, top})),
-        qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); },
-                             kPanelClosed)));
+    panelBox_->runAction(
+        qb::Sequence::create(qb::EaseBounceIn::create(qb::MoveTo::create(kSlideSeconds, {0, top})),
+                             callBack(kPanelClosed)));
 }
 
-void LevelShell::callbackTo(qb::Node*, int data) {
+qb::RefPtr<qb::CallFunc> LevelShell::callBack(int code) {
+    return qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); }, code);
+}
+
+void LevelShell::callbackTo(qb::Node* node, int data) {
     if (data != kPanelClosed) {
+        levelCallback(node, data);
         return;
     }
     if (params_.hidePanelAfterClose && panelBox_) {
@@ -277,6 +281,28 @@ void LevelShell::toFail(float) {
     handOff(kFailure);
 }
 
+void LevelShell::succeedIn(float delay) {
+    if (!isScheduled("toSuccess")) {
+        scheduleOnce("toSuccess", delay, [this](float dt) { toSuccess(dt); });
+    }
+}
+
+void LevelShell::failIn(float delay) {
+    if (!isScheduled("toFail")) {
+        scheduleOnce("toFail", delay, [this](float dt) { toFail(dt); });
+    }
+}
+
+bool LevelShell::cancelSuccess() {
+    bool pending = successPending();
+    unschedule("toSuccess");
+    return pending;
+}
+
+bool LevelShell::successPending() const {
+    return isScheduled("toSuccess");
+}
+
 void LevelShell::callbackToSucOrFail(qb::Node*, int data) {
     unscheduleAll();
     if (data == kSuccess || data == kFailure) {
@@ -289,6 +315,7 @@ void LevelShell::handOff(int outcome) {
         return;
     }
     handedOff_ = true;
+    beforeHandOff(outcome);
     // A cover asked for in this same tick (pause, the exit dialog) goes on first; the result
     // follows when the level is back on the stage, so neither cover is lost under the other.
     if (coverPending()) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actions/CallFunc.h"
 #include "engine/core/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Layer.h"
@@ -43,9 +44,10 @@ public:
 
     // The handler of every HUD button (and of the level's own): acts when a touch ends.
     void btnTouchEvent(qb::Widget* sender, qb::TouchEventType type);
-    // Action call-back. The shell takes data 15 (the hint box has slid away); a level that
-    // gives it codes of its own overrides it and passes 15 on to LevelShell::callbackTo.
-    virtual void callbackTo(qb::Node* node, int data);
+    // Action call-back. The shell takes data 15 (the hint box has slid away) itself; every other
+    // code goes to the level's levelCallback. callBack(code) makes the action that calls it.
+    void callbackTo(qb::Node* node, int data);
+    qb::RefPtr<qb::CallFunc> callBack(int code);
 
     // --- the outcome hand-off; at most one per level scene, later ones are ignored ---
     // One-shot timer targets: hand off success / failure, leaving the level's timers as they are.
@@ -56,6 +58,13 @@ public:
     // Snapshots the level and pushes the result overlay with `outcome` (1 or 2).
     void handOff(int outcome);
     bool hasHandedOff() const { return handedOff_; }
+    // The timers "toSuccess" / "toFail" once, `delay` seconds from now. A countdown already
+    // running is left as it is (a second call does not restart it).
+    void succeedIn(float delay);
+    void failIn(float delay);
+    // Calls off a pending "toSuccess"; true when one was pending.
+    bool cancelSuccess();
+    bool successPending() const;
 
     // The level drawn once into a window-sized target, untinted.
     qb::RefPtr<qb::RenderTexture> snapshot();
@@ -106,6 +115,10 @@ protected:
     virtual void touchesCancel(const std::vector<qb::Touch>& t) { touchesUp(t); }
     // A button whose tag the shell does not take.
     virtual void levelButton(qb::Widget* /*sender*/, int /*tag*/) {}
+    // An action call-back with a code of the level's own (every code but 15).
+    virtual void levelCallback(qb::Node* /*node*/, int /*code*/) {}
+    // Just before the level hands off its outcome (once): a level that hides a widget first.
+    virtual void beforeHandOff(int /*outcome*/) {}
     // The hint box opens (before the scene pauses) / has slid away (before it resumes).
     virtual void onHintOpened() {}
     virtual void onHintClosed() {}

@@ -9,7 +9,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
-#include "game/screens/UiSounds.h"
+#include "game/common/UiSounds.h"
 
 namespace game {
 
@@ -22,6 +22,8 @@ constexpr const char* kFallSound = "sounds/falldownscreem.mp3";
 constexpr int kGoMenuTag = 200;
 // Tag of the breathing loop, so Go can end it without touching a running swap.
 constexpr int kBreathTag = 1;
+// callbackTo's code when a swap has ended.
+constexpr int kSwapDone = 0;
 
 constexpr float kSwapSeconds = 0.3f;
 constexpr float kWalkInterval = 0.02f;
@@ -173,18 +175,13 @@ void Level1::changeRen(int column, int row, int otherColumn, int otherRow) {
     qb::Sprite* tapped = persons[column][row].get();
     qb::Sprite* selected = persons[otherColumn][otherRow].get();
     qb::Vec2 tappedAt = tapped->position();
-    tapped->runAction(qb::Sequence::create(
-        qb::MoveTo::create(kSwapSeconds, selected->position()),
-        qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); }, 0)));
+    tapped->runAction(qb::Sequence::create(qb::MoveTo::create(kSwapSeconds, selected->position()),
+                                           callBack(kSwapDone)));
     selected->runAction(qb::MoveTo::create(kSwapSeconds, tappedAt));
     swapping = true;
 }
 
-void Level1::callbackTo(qb::Node* node, int data) {
-    if (data == kPanelClosed) {
-        LevelShell::callbackTo(node, data);
-        return;
-    }
+void Level1::levelCallback(qb::Node*, int) {
     auto [col, row] = swapTarget;
     std::swap(persons[col][row], persons[selectedColumn][selectedRow]);
     std::swap(personKinds[col][row], personKinds[selectedColumn][selectedRow]);

@@ -25,7 +25,7 @@ public:
     bool isStarted() const { return started; }
     bool isSwapping() const { return swapping; }
 
-    void callbackTo(qb::Node* node, int data) override;
+    void levelCallback(qb::Node* node, int code) override;
 
     template <class T>
     using Grid = std::array<std::array<T, kSize>, kSize>;

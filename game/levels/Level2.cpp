@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
-#include "game/screens/UiSounds.h"
+#include "game/common/UiSounds.h"
 
 namespace game {
 
@@ -112,22 +112,18 @@ bool Level2::addWalker() {
     addChild(walker, kWalkerZ, kWalkerTag);
     walker_ = walker.get();
 
-    auto turn = [this](qb::Node* node, int data) { callbackTo(node, data); };
     walker_->runAction(
         qb::RepeatForever::create(qb::Animate::create(std::move(walk), kWalkFrameSeconds)));
     walker_->runAction(qb::RepeatForever::create(qb::Sequence::create(
-        qb::MoveBy::create(kLeftSeconds, {kStepLeft, 0}), qb::CallFunc::create(turn, kTurnWalker),
-        qb::MoveBy::create(kRightSeconds, {-kStepLeft, 0}),
-        qb::CallFunc::create(turn, kTurnWalker))));
+        qb::MoveBy::create(kLeftSeconds, {kStepLeft, 0}), callBack(kTurnWalker),
+        qb::MoveBy::create(kRightSeconds, {-kStepLeft, 0}), callBack(kTurnWalker))));
     return true;
 }
 
-void Level2::callbackTo(qb::Node* node, int data) {
-    if (data == kTurnWalker) {
+void Level2::levelCallback(qb::Node* node, int code) {
+    if (code == kTurnWalker) {
         turnWalker(node);
-        return;
     }
-    LevelShell::callbackTo(node, data);
 }
 
 void Level2::turnWalker(qb::Node* walker) {

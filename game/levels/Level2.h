@@ -38,7 +38,7 @@ public:
     static constexpr float kRightSeconds = 2.8f;
     static constexpr float kWalkFrameSeconds = 0.08f;
 
-    void callbackTo(qb::Node* node, int data) override;
+    void levelCallback(qb::Node* node, int code) override;
 
     bool lightOn = false;
     bool holdingWalker = false;

@@ -6,7 +6,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Stage.h"
-#include "game/screens/UiSounds.h"
+#include "game/common/UiSounds.h"
 
 namespace game {
 
@@ -90,10 +90,9 @@ void Level3::touchMove(const qb::Touch& touch) {
         return;
     }
     standMoved = true;
-    jia->runAction(qb::Sequence::create(
-        qb::MoveTo::create(kStandMoveSeconds, {closeX(), jia->positionY()}),
-        qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); },
-                             kStandArrived)));
+    jia->runAction(
+        qb::Sequence::create(qb::MoveTo::create(kStandMoveSeconds, {closeX(), jia->positionY()}),
+                             callBack(kStandArrived)));
 }
 
 void Level3::touchUp(const qb::Touch&) {
@@ -116,12 +115,10 @@ void Level3::letGoOfStand() {
     }
 }
 
-void Level3::callbackTo(qb::Node* node, int data) {
-    if (data == kPanelClosed) {
-        LevelShell::callbackTo(node, data);
-        return;
+void Level3::levelCallback(qb::Node*, int code) {
+    if (code == kStandArrived) {
+        standGrabbed = false;
     }
-    standGrabbed = false;
 }
 
 void Level3::update(float) {

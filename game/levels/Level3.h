@@ -36,7 +36,7 @@ public:
     bool isStandMoved() const { return standMoved; }
     int shotsLeftCount() const { return shotsLeft; }
 
-    void callbackTo(qb::Node* node, int data) override;
+    void levelCallback(qb::Node* node, int code) override;
 
 private:
     friend class LevelShell;

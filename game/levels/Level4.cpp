@@ -98,10 +98,8 @@ void Level4::touchMove(const qb::Touch& touch) {
     sign->runAction(qb::RepeatForever::create(qb::RotateBy::create(kSpinSeconds, 180)));
     qb::Vec2 offset = flightOffset(dx, dy);
     float seconds = std::sqrt(offset.x * offset.x + offset.y * offset.y) / kFlightSpeed;
-    sign->runAction(qb::Sequence::create(
-        qb::MoveBy::create(seconds, offset),
-        qb::CallFunc::create([this](qb::Node* node, int data) { callbackTo(node, data); },
-                             kSignFlown)));
+    sign->runAction(
+        qb::Sequence::create(qb::MoveBy::create(seconds, offset), callBack(kSignFlown)));
 }
 
 void Level4::levelButton(qb::Widget*, int tag) {
@@ -115,10 +113,8 @@ void Level4::levelButton(qb::Widget*, int tag) {
         "rightSnow", kSnowInterval, [this](float dt) { rightSnow(dt); }, qb::kForever, kSnowDelay);
 }
 
-void Level4::callbackTo(qb::Node* node, int data) {
-    if (data == kPanelClosed) {
-        LevelShell::callbackTo(node, data);
-    } else {
+void Level4::levelCallback(qb::Node*, int code) {
+    if (code == kSignFlown) {
         sign->setVisible(false);
     }
 }

@@ -47,7 +47,7 @@ public:
     // How many times one reading changes slideSpeed: one for every frame spent gliding.
     int accelHandlerCount() const { return accelHandlers; }
 
-    void callbackTo(qb::Node* node, int data) override;
+    void levelCallback(qb::Node* node, int code) override;
 
 private:
     friend class LevelShell;

@@ -6,11 +6,11 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
-#include "game/app/PlatformMessages.h"
+#include "game/common/Global.h"
+#include "game/common/PlatformMessages.h"
+#include "game/common/Snapshot.h"
+#include "game/common/UiSounds.h"
 #include "game/screens/ScreenHolder.h"
-#include "game/screens/Snapshot.h"
-#include "game/screens/UiSounds.h"
 
 namespace game {
 

@@ -8,13 +8,13 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutLoader.h"
-#include "game/app/Global.h"
-#include "game/app/PlatformMessages.h"
-#include "game/app/StorixFileUtils.h"
-#include "game/screens/Background.h"
+#include "game/common/Background.h"
+#include "game/common/Global.h"
+#include "game/common/PlatformMessages.h"
+#include "game/common/StorixFileUtils.h"
+#include "game/common/UiSounds.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/LevelWorld.h"
-#include "game/screens/UiSounds.h"
 
 namespace game {
 

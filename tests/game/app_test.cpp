@@ -8,9 +8,9 @@
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/core/Log.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/PlatformMessages.h"
-#include "game/app/StorixFileUtils.h"
 #include "game/app/loadingScene.h"
+#include "game/common/PlatformMessages.h"
+#include "game/common/StorixFileUtils.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "game/common/LevelFactory.h"
 #include "game/frame/LevelParams.h"
-#include "game/frame/LevelRegistry.h"
 #include "tests/support/ReadFile.h"
 
 namespace {

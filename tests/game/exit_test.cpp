@@ -3,10 +3,10 @@
 #include "engine/audio/RecordingAudio.h"
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
+#include "game/common/Snapshot.h"
 #include "game/screens/ExitLayer.h"
 #include "game/screens/MainMenu.h"
-#include "game/screens/Snapshot.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/ui/ImageView.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/levels/Level2.h"
-#include "tests/game/FrameFixture.h"
+#include "tests/support/FrameFixture.h"
 
 namespace game::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/ui/ImageView.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/levels/Level3.h"
-#include "tests/game/FrameFixture.h"
+#include "tests/support/FrameFixture.h"
 
 namespace {
 

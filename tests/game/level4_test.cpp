@@ -6,7 +6,7 @@
 
 #include "engine/ui/ImageView.h"
 #include "game/levels/Level4.h"
-#include "tests/game/FrameFixture.h"
+#include "tests/support/FrameFixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/ImageView.h"
-#include "game/app/Global.h"
-#include "game/app/StorixFileUtils.h"
-#include "game/frame/LevelRegistry.h"
+#include "game/common/Global.h"
+#include "game/common/LevelFactory.h"
+#include "game/common/StorixFileUtils.h"
 #include "game/screens/LevelWorld.h"
 #include "tests/support/ScreenFixture.h"
 

@@ -6,7 +6,7 @@
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 #include "game/screens/MainMenu.h"
 #include "tests/support/ScreenFixture.h"
 

@@ -7,12 +7,12 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/LoadingBar.h"
-#include "game/app/Global.h"
-#include "game/app/StorixFileUtils.h"
-#include "game/frame/LevelRegistry.h"
+#include "game/common/Global.h"
+#include "game/common/LevelFactory.h"
+#include "game/common/StorixFileUtils.h"
 #include "game/frame/SucFaiPauLayer.h"
-#include "tests/game/FrameFixture.h"
 #include "tests/game/TestLevel.h"
+#include "tests/support/FrameFixture.h"
 
 namespace game::test {
 namespace {

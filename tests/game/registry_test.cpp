@@ -5,8 +5,8 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
-#include "game/frame/LevelRegistry.h"
-#include "tests/game/FrameFixture.h"
+#include "game/common/LevelFactory.h"
+#include "tests/support/FrameFixture.h"
 
 namespace game::test {
 namespace {

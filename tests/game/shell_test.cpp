@@ -5,11 +5,11 @@
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 #include "game/frame/LevelShell.h"
 #include "game/frame/SucFaiPauLayer.h"
-#include "tests/game/FrameFixture.h"
 #include "tests/game/TestLevel.h"
+#include "tests/support/FrameFixture.h"
 
 namespace game::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Stage.h"
 #include "game/automation/Recorder.h"
+#include "game/common/LevelFactory.h"
 #include "game/frame/LevelParams.h"
-#include "game/frame/LevelRegistry.h"
 #include "game/frame/LevelShell.h"
 
 // Present in sanitizer builds only; there it runs before the process dies of a report.

@@ -19,7 +19,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/LayoutLoader.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 #include "tests/support/ReadFile.h"
 
 namespace qb::test {

@@ -13,7 +13,7 @@
 #include "game/automation/Driver.h"
 #include "game/automation/Script.h"
 #include "game/automation/ScriptRunner.h"
-#include "game/frame/LevelRegistry.h"
+#include "game/common/LevelFactory.h"
 #include "tests/reliability/Monkey.h"
 
 namespace qb::test {

@@ -9,7 +9,7 @@
 #include "engine/scene/Stage.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Widget.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 #include "tests/support/BuiltAssets.h"
 #include "tests/support/HeadlessStage.h"
 

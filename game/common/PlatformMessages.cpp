@@ -1,4 +1,4 @@
-#include "game/app/PlatformMessages.h"
+#include "game/common/PlatformMessages.h"
 
 #include <string>
 

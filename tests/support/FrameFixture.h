@@ -9,7 +9,7 @@
 #include "engine/core/AssetRoot.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widget.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 #include "tests/support/HeadlessStage.h"
 
 namespace game::test {

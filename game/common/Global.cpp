@@ -1,4 +1,4 @@
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/frame/LevelRegistry.h"
+#include "game/common/LevelFactory.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/screens/Background.h"
+#include "game/common/Background.h"
 
 #include "engine/scene/Stage.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/Caches.h"
+#include "game/common/Caches.h"
 
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"

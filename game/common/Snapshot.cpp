@@ -1,4 +1,4 @@
-#include "game/screens/Snapshot.h"
+#include "game/common/Snapshot.h"
 
 #include "engine/core/Color.h"
 #include "engine/scene/Node.h"

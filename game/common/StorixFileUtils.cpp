@@ -1,4 +1,4 @@
-#include "game/app/StorixFileUtils.h"
+#include "game/common/StorixFileUtils.h"
 
 #include <cctype>
 #include <charconv>

@@ -5,6 +5,10 @@
 
 namespace game {
 
+// The playable levels: 1..kLevelCount. The table of factories lives with the levels
+// (game/levels/LevelRegistry.cpp); the screens that open a level need only this header.
+inline constexpr int kLevelCount = 16;
+
 using LevelFactory = qb::RefPtr<qb::Scene> (*)();
 
 // The factory of level n (1..16), or null for a level not built yet and for any other n.

@@ -1,8 +1,8 @@
-#include "game/screens/UiSounds.h"
+#include "game/common/UiSounds.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/scene/Stage.h"
-#include "game/app/Global.h"
+#include "game/common/Global.h"
 
 namespace game {
 
