@@ -136,12 +136,6 @@ qb::Sprite* LevelShell::addForeground(std::string_view path, int z) {
     return picture.get();
 }
 
-qb::Rect LevelShell::centredBox(const qb::Node& node) {
-    qb::Vec2 at = node.parent() ? node.parent()->toWorldSpace(node.position()) : node.position();
-    qb::Size size = node.contentSize();
-    return {at.x - size.width * 0.5f, at.y - size.height * 0.5f, size.width, size.height};
-}
-
 void LevelShell::placeTopRow() {
     qb::Size win = qb::Stage::get().winSize();
     qb::Widget* row = hudRoot->find("Panel_btn");
@@ -279,6 +273,11 @@ void LevelShell::toSuccess(float) {
 
 void LevelShell::toFail(float) {
     handOff(kFailure);
+}
+
+qb::RefPtr<qb::CallFunc> LevelShell::handOffAction(int outcome) {
+    return qb::CallFunc::create(
+        [this](qb::Node* node, int data) { callbackToSucOrFail(node, data); }, outcome);
 }
 
 void LevelShell::succeedIn(float delay) {

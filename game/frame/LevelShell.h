@@ -55,6 +55,8 @@ public:
     void toFail(float dt);
     // Action call-back: stops every timer of the level first, then hands off data 1 or 2.
     void callbackToSucOrFail(qb::Node* node, int data);
+    // The action that ends a sequence with callbackToSucOrFail(outcome).
+    qb::RefPtr<qb::CallFunc> handOffAction(int outcome);
     // Snapshots the level and pushes the result overlay with `outcome` (1 or 2).
     void handOff(int outcome);
     bool hasHandedOff() const { return handedOff_; }
@@ -79,10 +81,6 @@ public:
     // The factor the background was widened by (1 when it was wide enough); levels that scale
     // their own pictures with it read it here.
     float backgroundScale() const;
-
-    // The box a level tests a touch against: the node's unscaled content size centred on its
-    // position, in world coordinates like the touch (a mirrored walker keeps the same box).
-    static qb::Rect centredBox(const qb::Node& node);
 
 protected:
     // Builds a level with row `number` of the table; the factory runs build().

@@ -1,7 +1,6 @@
 #include "game/levels/Level1.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
 #include "game/common/UiSounds.h"
+#include "game/kit/Frames.h"
 
 namespace game {
 
@@ -55,27 +55,11 @@ struct BridgeFrame {
 constexpr BridgeFrame kCollapse[] = {{1, 320}, {2, 320}, {1, 320}, {2, 320},
                                      {1, 320}, {6, 270}, {7, 287}, {8, 270}};
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-std::vector<qb::RefPtr<qb::SpriteFrame>> sheetFrames(const char* pattern, int count) {
-    std::vector<qb::RefPtr<qb::SpriteFrame>> frames;
-    for (int i = 1; i <= count; ++i) {
-        if (auto frame = qb::Stage::get().frames().frame(numbered(pattern, i))) {
-            frames.push_back(frame);
-        }
-    }
-    return frames;
-}
-
 }  // namespace
 
 bool Level1::buildLevel() {
     qb::Stage& stage = qb::Stage::get();
-    if (!stage.frames().addSheet(kSheet)) {
+    if (!stage.frames().addSheet(kSheet) || !loadKindFrames()) {
         return false;
     }
     qb::Size win = stage.winSize();
@@ -100,14 +84,24 @@ bool Level1::buildLevel() {
     return true;
 }
 
+bool Level1::loadKindFrames() {
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+        breathFrames_[k] = kit::frameList("Level1", kKinds[k].breath, 2);
+        walkFrames_[k] = kit::frameList("Level1", kKinds[k].walk, kKinds[k].walkFrames);
+        if (breathFrames_[k].empty() || walkFrames_[k].empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Level1::initLevelScene() {
     qb::Size win = qb::Stage::get().winSize();
     for (int col = 0; col < kSize; ++col) {
         for (int row = 0; row < kSize; ++row) {
             int kind = kStartGrid[col][row];
             personKinds[col][row] = kind;
-            persons[col][row] =
-                qb::Sprite::createWithFrameName(numbered(kKinds[kind - 1].breath, 1));
+            persons[col][row] = qb::Sprite::createWithFrame(breathFrames_[kind - 1].front());
         }
     }
     // Every slot is laid out on the cell of the first person, whatever the others measure.
@@ -122,9 +116,9 @@ void Level1::initLevelScene() {
             addChild(persons[col][row], 0);
 
             float pause = static_cast<float>(breathRandom() % 100) / 10.0f;
-            auto breath = sheetFrames(kKinds[personKinds[col][row] - 1].breath, 2);
             auto loop = qb::RepeatForever::create(qb::Sequence::create(
-                qb::DelayTime::create(pause), qb::Animate::create(breath, 0.2f, true)));
+                qb::DelayTime::create(pause),
+                qb::Animate::create(breathFrames_[personKinds[col][row] - 1], 0.2f, true)));
             loop->setTag(kBreathTag);
             person->runAction(loop);
         }
@@ -139,11 +133,8 @@ void Level1::namePerson(int column, int row) {
 }
 
 bool Level1::touchDown(const qb::Touch& touch) {
-    if (started || panelOpen) {
-        return false;
-    }
     // A touch during a swap hits nobody.
-    if (swapping) {
+    if (started || swapping) {
         return false;
     }
     qb::Vec2 at = toNodeSpace(touch.location);
@@ -253,9 +244,8 @@ void Level1::goGame(qb::MenuItem*) {
             }
             // The breath would flash its frames over the stride; a swap under way moves on.
             person->stopActionByTag(kBreathTag);
-            const KindFrames& kind = kKinds[personKinds[col][row] - 1];
             person->runAction(qb::RepeatForever::create(
-                qb::Animate::create(sheetFrames(kind.walk, kind.walkFrames), 0.08f)));
+                qb::Animate::create(walkFrames_[personKinds[col][row] - 1], 0.08f)));
         }
     }
     schedule("renMove", kWalkInterval, [this](float dt) { renMove(dt); });
@@ -294,7 +284,7 @@ void Level1::qiaoSchedule(float) {
     qb::TextureCache& textures = qb::Stage::get().textures();
     std::vector<qb::RefPtr<qb::SpriteFrame>> frames;
     for (const BridgeFrame& f : kCollapse) {
-        std::string path = numbered("level/1/qiao%d.png", f.image);
+        std::string path = kit::frameName("level/1/qiao%d.png", f.image);
         if (auto texture = textures.get(path)) {
             frames.push_back(qb::SpriteFrame::create(texture, {0, 0, 800, f.height}, path));
         }
@@ -320,10 +310,7 @@ void Level1::renDiaoLuoSchedule(float) {
             }
             // The first faller carries the failure, so the level hands it off once.
             handOffQueued = true;
-            person->runAction(qb::Sequence::create(
-                fall, qb::CallFunc::create(
-                          [this](qb::Node* node, int data) { callbackToSucOrFail(node, data); },
-                          kFailure)));
+            person->runAction(qb::Sequence::create(fall, handOffAction(kFailure)));
         }
     }
     UiSounds::effect(kFallSound);

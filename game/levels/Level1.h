@@ -8,6 +8,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/frame/LevelShell.h"
+#include "game/kit/Frames.h"
 
 namespace game {
 
@@ -41,6 +42,8 @@ private:
     bool buildLevel() override;
     bool touchDown(const qb::Touch& touch) override;
 
+    // The breathing and walking frames of each kind; false (logged) when a sheet lacks one.
+    bool loadKindFrames();
     void initLevelScene();
     void changeRen(int column, int row, int otherColumn, int otherRow);
     void check();
@@ -66,6 +69,8 @@ private:
     bool swapping = false;
     std::array<int, 2> swapTarget{-1, -1};
     bool started = false;
+    std::array<kit::FrameList, 3> breathFrames_;
+    std::array<kit::FrameList, 3> walkFrames_;
     // Seeded, so every run breathes alike and screenshots repeat.
     std::minstd_rand breathRandom{1};
 };

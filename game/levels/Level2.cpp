@@ -5,9 +5,11 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "game/common/UiSounds.h"
+#include "game/kit/Boxes.h"
+#include "game/kit/Frames.h"
+#include "game/kit/WidgetFinder.h"
 
 namespace game {
 
@@ -17,7 +19,8 @@ constexpr const char* kForeground = "level/2/bg2_closeScene.png";
 constexpr const char* kLampOff = "dengguan.png";
 constexpr const char* kLampOn = "dengguangkai.png";
 constexpr const char* kWalkerStill = "renhuxi1.png";
-constexpr int kWalkFrames = 5;
+constexpr const char* kWalkFrames = "renwalk%d.png";
+constexpr int kWalkFrameCount = 5;
 constexpr const char* kRightSound = "sounds/diandui.mp3";
 constexpr const char* kWrongSound = "sounds/diancuole.mp3";
 constexpr int kLetters = 26;
@@ -40,19 +43,14 @@ bool Level2::buildLevel() {
 }
 
 bool Level2::findWidgets() {
-    lamp_ = levelRoot->findAs<qb::ImageView>("Image_dengguan");
-    keyboard_ = levelRoot->find("Panel_keyboard");
-    door_ = levelRoot->find("Image_door");
-    bool complete = lamp_ && keyboard_ && door_;
+    kit::WidgetFinder find(*levelRoot, params().layout);
+    lamp_ = find.as<qb::ImageView>("Image_dengguan");
+    keyboard_ = find("Panel_keyboard");
+    door_ = find("Image_door");
     for (int i = 0; i < kSlots; ++i) {
-        slots_[i] = levelRoot->findAs<qb::ImageView>("Image_" + std::to_string(i + 1));
-        complete = complete && slots_[i];
+        slots_[i] = find.as<qb::ImageView>("Image_" + std::to_string(i + 1));
     }
-    if (!complete) {
-        qb::log::error(std::string(params().layout) +
-                       ": the lamp, the keyboard, the door or a display slot is missing");
-    }
-    return complete;
+    return find.complete();
 }
 
 void Level2::wireButtons() {
@@ -88,23 +86,13 @@ void Level2::initKeyBoardClick() {
 }
 
 bool Level2::addWalker() {
-    qb::SpriteFrameCache& cache = qb::Stage::get().frames();
-    std::vector<qb::RefPtr<qb::SpriteFrame>> walk;
-    for (int i = 1; i <= kWalkFrames; ++i) {
-        std::string name = "renwalk" + std::to_string(i) + ".png";
-        auto frame = cache.frame(name);
-        if (!frame) {
-            qb::log::error(std::string(params().layout) + ": its sheets hold no frame " + name);
-            return false;
-        }
-        walk.push_back(frame);
-    }
-    auto still = cache.frame(kWalkerStill);
-    if (!still) {
-        qb::log::error(std::string(params().layout) + ": its sheets hold no frame " + kWalkerStill);
+    kit::FrameList walk = kit::frameList(params().layout, kWalkFrames, kWalkFrameCount);
+    // A name without a number is a list of one.
+    kit::FrameList still = kit::frameList(params().layout, kWalkerStill, 1);
+    if (walk.empty() || still.empty()) {
         return false;
     }
-    auto walker = qb::Sprite::createWithFrame(still);
+    auto walker = qb::Sprite::createWithFrame(still.front());
     walker->setName("walker");
     qb::Size win = qb::Stage::get().winSize();
     qb::Size size = walker->contentSize();
@@ -133,7 +121,7 @@ void Level2::turnWalker(qb::Node* walker) {
 }
 
 bool Level2::touchDown(const qb::Touch& touch) {
-    if (walker_ && holdingTouch_ < 0 && centredBox(*walker_).contains(touch.location)) {
+    if (walker_ && holdingTouch_ < 0 && kit::inside(kit::boxOf(*walker_), touch.location)) {
         holdingWalker = true;
         holdingTouch_ = touch.id;
         walker_->pauseActions();

@@ -7,16 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Stage.h"
 #include "game/common/UiSounds.h"
+#include "game/kit/Boxes.h"
+#include "game/kit/Frames.h"
+#include "game/kit/WidgetFinder.h"
 
 namespace game {
 
 namespace {
 constexpr const char* kGrabSound = "sounds/shootball.mp3";
-
-// Shows frame "<stem><n>.png" of the level's sheet.
-void showFrame(qb::ImageView* view, const char* stem, int n) {
-    view->loadTexture(std::string(stem) + std::to_string(n) + ".png");
-}
 
 qb::Size winSize() {
     return qb::Stage::get().winSize();
@@ -36,19 +34,18 @@ bool Level3::standIsClose() const {
 }
 
 bool Level3::buildLevel() {
-    hero = levelRoot->findAs<qb::ImageView>("Image_hero");
-    ball = levelRoot->findAs<qb::ImageView>("Image_ball");
-    jia = levelRoot->findAs<qb::ImageView>("Image_jia");
-    kuang = levelRoot->findAs<qb::ImageView>("Image_kuang");
-    number = levelRoot->findAs<qb::ImageView>("Image_number");
-    bar = levelRoot->findAs<qb::ImageView>("Image_bar");
-    zhen = levelRoot->findAs<qb::ImageView>("Image_zhen");
-    auto* jifen = levelRoot->findAs<qb::ImageView>("Image_jifen");
-    if (!hero || !ball || !jia || !kuang || !number || !bar || !zhen || !jifen) {
-        qb::log::error("Level3: the layout lacks one of its pictures");
+    kit::WidgetFinder find(*levelRoot, params().layout);
+    hero = find.as<qb::ImageView>("Image_hero");
+    ball = find.as<qb::ImageView>("Image_ball");
+    jia = find.as<qb::ImageView>("Image_jia");
+    kuang = find.as<qb::ImageView>("Image_kuang");
+    number = find.as<qb::ImageView>("Image_number");
+    bar = find.as<qb::ImageView>("Image_bar");
+    zhen = find.as<qb::ImageView>("Image_zhen");
+    auto* jifen = find.as<qb::ImageView>("Image_jifen");
+    if (!find.complete()) {
         return false;
     }
-
     qb::Size win = winSize();
     // The layout is drawn for the design width; the shooter and his ball keep their distance
     // from the right edge, as the board and the bar do, so no window puts him on the stand.
@@ -68,11 +65,8 @@ bool Level3::buildLevel() {
 }
 
 bool Level3::touchDown(const qb::Touch& touch) {
-    if (panelOpen) {
-        return false;
-    }
     touchStart = touch.location;
-    if (centredBox(*jia).contains(touchStart) && !standGrabbed && jia->positionX() < closeX()) {
+    if (kit::inside(kit::boxOf(*jia), touchStart) && !standGrabbed && jia->positionX() < closeX()) {
         standGrabbed = true;
         UiSounds::effect(kGrabSound);
         return true;
@@ -162,13 +156,13 @@ void Level3::ballOut() {
             handOff(kSuccess);
         }
     }
-    showFrame(number, "number", shotsLeft);
+    kit::showFrame(*number, "number%d.png", shotsLeft);
 }
 
 void Level3::renwuAction(float) {
     if (charging) {
         shooterFrame = std::min(shooterFrame + 1, 3);
-        showFrame(hero, "renxuli", shooterFrame);
+        kit::showFrame(*hero, "renxuli%d.png", shooterFrame);
         shooterState = 2;
     } else {
         ++shooterFrame;
@@ -176,7 +170,7 @@ void Level3::renwuAction(float) {
             shooterState = 3;
         }
         if (shooterState == 3 && shooterFrame <= 5) {
-            showFrame(hero, "renshoot", shooterFrame);
+            kit::showFrame(*hero, "renshoot%d.png", shooterFrame);
         } else if (shooterState == 3) {
             launch();
             return;
@@ -184,13 +178,13 @@ void Level3::renwuAction(float) {
             if (shooterFrame > 4) {
                 shooterFrame = 1;
             }
-            showFrame(hero, "renhuxi", shooterFrame);
+            kit::showFrame(*hero, "renhuxi%d.png", shooterFrame);
         }
     }
     if (standIsClose() && ball->isVisible()) {
         ++netFrame;
         if (netFrame <= 4) {
-            showFrame(kuang, "kuang", netFrame);
+            kit::showFrame(*kuang, "kuang%d.png", netFrame);
         }
     }
 }

@@ -7,6 +7,9 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Stage.h"
+#include "game/kit/Boxes.h"
+#include "game/kit/Frames.h"
+#include "game/kit/WidgetFinder.h"
 
 namespace game {
 
@@ -55,16 +58,15 @@ int Level4::zoneOf(float x) const {
 }
 
 bool Level4::buildLevel() {
-    hero = levelRoot->findAs<qb::ImageView>("Image_hero");
-    rightSnowView = levelRoot->findAs<qb::ImageView>("Image_rightSnow");
-    leftSnow = levelRoot->findAs<qb::ImageView>("Image_leftSnow");
-    sign = levelRoot->findAs<qb::ImageView>("Image_xiaoxin");
-    startButton = levelRoot->find("Button_start");
-    if (!hero || !rightSnowView || !leftSnow || !sign || !startButton) {
-        qb::log::error("Level4: the layout lacks the hero, a ledge, the sign or the start button");
+    kit::WidgetFinder find(*levelRoot, params().layout);
+    hero = find.as<qb::ImageView>("Image_hero");
+    rightSnowView = find.as<qb::ImageView>("Image_rightSnow");
+    leftSnow = find.as<qb::ImageView>("Image_leftSnow");
+    sign = find.as<qb::ImageView>("Image_xiaoxin");
+    startButton = find("Button_start");
+    if (!find.complete()) {
         return false;
     }
-
     qb::Size win = qb::Stage::get().winSize();
     qb::Size s = startButton->contentSize();
     startButton->setPosition(win.width - s.width, s.height);
@@ -80,11 +82,8 @@ bool Level4::buildLevel() {
 }
 
 bool Level4::touchDown(const qb::Touch& touch) {
-    if (panelOpen) {
-        return false;
-    }
     touchStart = touch.location;
-    touchOnSign = !started && centredBox(*sign).contains(touchStart);
+    touchOnSign = !started && kit::inside(kit::boxOf(*sign), touchStart);
     return true;
 }
 
@@ -129,7 +128,7 @@ void Level4::rightSnow(float) {
         snowFrame = kLastSnowFrame;
         sign->runAction(qb::EaseSineIn::create(qb::MoveBy::create(kDropSeconds, {0, -kSignDrop})));
     }
-    rightSnowView->loadTexture("right_snow" + std::to_string(snowFrame) + ".png");
+    kit::showFrame(*rightSnowView, "right_snow%d.png", snowFrame);
 }
 
 void Level4::update(float) {

@@ -105,18 +105,6 @@ TEST_F(ShellTest, ANarrowBackgroundWidensByTheRowsFitAndTheSceneryWithIt) {
     }
 }
 
-TEST_F(ShellTest, ATouchBoxIsTheUnscaledSizeCentredOnThePositionInWorldSpace) {
-    auto parent = qb::Node::create();
-    parent->setPosition(100, 50);
-    auto node = qb::Node::create();
-    node->setContentSize({40, 20});
-    node->setPosition(10, 10);
-    node->setScale(-2, 3);  // mirrored and stretched: the box stays the same
-    parent->addChild(node);
-    EXPECT_EQ(LevelShell::centredBox(*node), qb::Rect(90, 50, 40, 20));
-    EXPECT_EQ(LevelShell::centredBox(*parent), qb::Rect(100, 50, 0, 0));
-}
-
 TEST_F(ShellTest, SoundOffStartsNoMusic) {
     Global::getGlobalInstance()->soundOn = false;
     start(3);
