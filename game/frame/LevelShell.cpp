@@ -196,10 +196,8 @@ void LevelShell::pauseButton() {
     if (panelOpen && !params_.pauseIgnoresPanel) {
         return;
     }
-    // A second cover in the same tick (pause tapped twice, or with the back key) would stack.
-    if (coverPending()) {
-        return;
-    }
+    // No second cover can follow in this tick: the dispatcher drops the rest of a tick's input
+    // once a scene change has been asked for.
     pushOverlay(kPause);
 }
 
@@ -247,10 +245,6 @@ void LevelShell::callbackTo(qb::Node* node, int data) {
 }
 
 void LevelShell::keyReleased(qb::KeyCode key) {
-    if (key == qb::KeyCode::Back && coverPending()) {
-        UiSounds::keyClick();
-        return;
-    }
     bool wasOpen = Global::getGlobalInstance()->exitDialogOpen;
     ExitLayer::screenKeyReleased(this, key);
     if (!wasOpen && Global::getGlobalInstance()->exitDialogOpen) {

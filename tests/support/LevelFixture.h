@@ -76,7 +76,11 @@ protected:
     }
     void release(qb::Vec2 at, int id = 0) { hs().release(at, id); }
     void release(int id = 0) { hs().release(last_, id); }
-    void tap(qb::Vec2 at) { hs().tap(at); }
+    // A tap, and the tick after it, so that a scene change it asked for lands.
+    void tap(qb::Vec2 at) {
+        hs().tap(at);
+        hs().ticks(1);
+    }
     void tap(std::string_view name) { tap(centre(name)); }
     // Presses at `from` and moves to `to` in `steps` even moves, the finger kept down.
     void drag(qb::Vec2 from, qb::Vec2 to, int steps = 4, int id = 0);
