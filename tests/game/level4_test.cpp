@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/ImageView.h"
+#include "engine/scene/Stage.h"
 #include "game/levels/Level4.h"
-#include "tests/support/FrameFixture.h"
+#include "tests/support/LevelFixture.h"
 
 namespace {
 
@@ -14,76 +14,40 @@ using game::Level4;
 
 // Level 4 on the headless host with the real built assets: the sizes of the hero and the
 // ledges decide whether the glide can be won and lost.
-class Level4Test : public game::test::FrameFixture {
+class Level4Test : public game::test::LevelFixture {
 protected:
-    void start(qb::Size framePixels = {960, 540}) {
-        qb::HeadlessOptions options;
-        options.framePixels = framePixels;
-        useStage(std::move(options));
-        level = hs().run(Level4::create());
+    void begin(qb::Size framePixels = {960, 540}) {
+        level = start<Level4>(framePixels);
         ASSERT_NE(level, nullptr);
     }
 
-    qb::Widget* widget(const char* name) {
-        auto* w = qb::Widget::findIn(level, name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    qb::Widget* sign() { return widget("Image_xiaoxin"); }
-    qb::Widget* hero() { return widget("Image_hero"); }
-    static qb::Vec2 centre(const qb::Node* n) {
-        qb::Rect box = n->worldBox();
-        return {box.midX(), box.midY()};
-    }
+    qb::Widget* sign() { return &widget("Image_xiaoxin"); }
+    qb::Widget* hero() { return &widget("Image_hero"); }
     // On whole units, so that a swipe's length is exact.
     qb::Vec2 signCentre() {
-        qb::Vec2 c = centre(sign());
+        qb::Vec2 c = centre("Image_xiaoxin");
         return {std::round(c.x), std::round(c.y)};
     }
     int zone() { return level->zoneOf(hero()->positionX()); }
 
-    void swipe(qb::Vec2 from, qb::Vec2 by) {
-        hs().press(from);
-        hs().drag({from.x + by.x * 0.5f, from.y + by.y * 0.5f});
-        hs().drag({from.x + by.x, from.y + by.y});
-        hs().release({from.x + by.x, from.y + by.y});
-    }
     void flick() {
-        swipe(signCentre(), {-150, 80});
+        swipe(signCentre(), {-150, 80}, 2);
         ASSERT_TRUE(level->isSignGone());
     }
     void pressStart() {
-        hs().tap(centre(widget("Button_start")));
+        tap("Button_start");
         ASSERT_TRUE(level->isStarted());
     }
     void tilt(double x) {
         hs().host().accelerate(x, 0, -1);
         hs().ticks(1);
     }
-    // Ticks (tilting by `x` each tick unless 0) until `done` holds, at most `frames`.
-    bool until(const std::function<bool()>& done, int frames, double x = 0) {
-        for (int i = 0; i < frames && !done(); ++i) {
-            if (x != 0) {
-                tilt(x);
-            } else {
-                hs().ticks(1);
-            }
+    // Like until, tilting by `x` every tick.
+    bool untilTilted(double s, double x, const std::function<bool()>& done) {
+        for (int i = 0; i < static_cast<int>(s * 60) && !done(); ++i) {
+            tilt(x);
         }
         return done();
-    }
-    // 1 or 2 once the result overlay is up, 0 before.
-    int outcome() {
-        qb::Scene* top = hs().stage().runningScene();
-        if (!top || top == level) {
-            return 0;
-        }
-        for (int i = 0; i < 2; ++i) {
-            qb::Node* panel = top->findByName(i == 0 ? "Panel_suc" : "Panel_fai");
-            if (panel && panel->isVisibleInTree()) {
-                return i + 1;
-            }
-        }
-        return 0;
     }
 
     Level4* level = nullptr;
@@ -104,12 +68,12 @@ TEST_F(Level4Test, OnlyALongSwipeBegunOnTheSignBeforeTheStartFlicksIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start();
+        begin();
         if (c.startFirst) {
             pressStart();
         }
         qb::Vec2 from = signCentre();
-        swipe({from.x + c.fromSign.x, from.y + c.fromSign.y}, c.by);
+        swipe({from.x + c.fromSign.x, from.y + c.fromSign.y}, c.by, 2);
         EXPECT_EQ(level->isSignGone(), c.flicks);
         EXPECT_EQ(sign()->runningActionCount() > 0, c.flicks);
         EXPECT_TRUE(sign()->isVisible());
@@ -130,38 +94,38 @@ TEST_F(Level4Test, TheSignFliesTheWayItWasSwipedAndIsHiddenAtTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start();
+        begin();
         qb::Vec2 from = sign()->position();
-        swipe(signCentre(), c.by);
+        swipe(signCentre(), c.by, 2);
         ASSERT_TRUE(level->isSignGone());
-        float seconds = std::hypot(c.offset.x, c.offset.y) / Level4::kFlightSpeed;
-        ASSERT_TRUE(until([&] { return !sign()->isVisible(); }, int(seconds * 60) + 3));
+        float flight = std::hypot(c.offset.x, c.offset.y) / Level4::kFlightSpeed;
+        ASSERT_TRUE(until(flight + 0.05, [&] { return !sign()->isVisible(); }));
         EXPECT_NEAR(sign()->positionX() - from.x, c.offset.x, 0.01f);
         EXPECT_NEAR(sign()->positionY() - from.y, c.offset.y, 0.01f);
     }
 }
 
 TEST_F(Level4Test, WithTheSignInPlaceTheLedgeCrumblesAndTheHeroFalls) {
-    start();
+    begin();
     pressStart();
-    hs().seconds(0.05);
+    seconds(0.05);
     EXPECT_EQ(level->shownSnowFrame(), 0);
     float signY = sign()->positionY();
-    ASSERT_TRUE(until([&] { return level->shownSnowFrame() == 4; }, 45));
+    ASSERT_TRUE(until(45.0 / 60, [&] { return level->shownSnowFrame() == 4; }));
     EXPECT_NEAR(sign()->positionY(), signY, 0.01f) << "the sign drops only after the last frame";
-    hs().seconds(0.15);
+    seconds(0.15);
     EXPECT_LT(sign()->positionY(), signY - 1);
-    EXPECT_TRUE(until([&] { return outcome() != 0; }, 120));
+    EXPECT_TRUE(until(120.0 / 60, [&] { return outcome() != 0; }));
     EXPECT_EQ(outcome(), 2);
 }
 
 TEST_F(Level4Test, ReadingsBeforeTheGlideChangeNothing) {
     // Where the hero is on his first gliding frame, after a run with or without tilting.
     auto glideStart = [&](double x) {
-        start();
+        begin();
         flick();
         pressStart();
-        EXPECT_TRUE(until([&] { return zone() == 3; }, 200, x));
+        EXPECT_TRUE(untilTilted(200.0 / 60, x, [&] { return zone() == 3; }));
         EXPECT_EQ(level->accelHandlerCount(), 0);
         return hero()->position();
     };
@@ -174,10 +138,10 @@ TEST_F(Level4Test, ReadingsBeforeTheGlideChangeNothing) {
 TEST_F(Level4Test, EveryFrameOfTheGlideCountsOneReadingOnceMore) {
     // The slide speed after `frames` frames of gliding and one more, with or without a reading.
     auto speedAfter = [&](int frames, double x) {
-        start();
+        begin();
         flick();
         pressStart();
-        EXPECT_TRUE(until([&] { return zone() == 3; }, 200));
+        EXPECT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
         hs().ticks(frames);
         EXPECT_EQ(level->accelHandlerCount(), frames);
         if (x != 0) {
@@ -195,11 +159,11 @@ TEST_F(Level4Test, EveryFrameOfTheGlideCountsOneReadingOnceMore) {
 }
 
 TEST_F(Level4Test, TheHintBoxFreezesTheRun) {
-    start();
+    begin();
     flick();
     pressStart();
-    ASSERT_TRUE(until([&] { return zone() == 3; }, 200));
-    hs().tap(centre(widget("Button_prompt")));
+    ASSERT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
+    tap("Button_prompt");
     ASSERT_TRUE(level->panelOpen);
     qb::Vec2 at = hero()->position();
     int handlers = level->accelHandlerCount();
@@ -212,10 +176,27 @@ TEST_F(Level4Test, TheHintBoxFreezesTheRun) {
     EXPECT_EQ(level->accelHandlerCount(), handlers);
     EXPECT_EQ(level->currentSlideSpeed(), speed);
 
-    hs().tap(centre(widget("Button_close")));
-    ASSERT_TRUE(until([&] { return !level->panelOpen; }, 60));
+    tap("Button_close");
+    ASSERT_TRUE(until(60.0 / 60, [&] { return !level->panelOpen; }));
     hs().ticks(2);
     EXPECT_NE(hero()->positionY(), at.y) << "the run goes on once the box has gone";
+}
+
+// Nothing else in the game reads the tilt: a cover over the gliding level turns the sensor off,
+// and the glide turns it on again when it goes on.
+TEST_F(Level4Test, TheSensorIsOffWhileTheLevelIsCovered) {
+    begin();
+    flick();
+    pressStart();
+    ASSERT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
+    hs().ticks(1);
+    ASSERT_TRUE(stage().input().accelerometerEnabled());
+    tap("Button_pause");
+    ASSERT_EQ(outcome(), 3);
+    EXPECT_FALSE(stage().input().accelerometerEnabled());
+    tap("Button_continue");
+    hs().ticks(1);
+    EXPECT_TRUE(stage().input().accelerometerEnabled());
 }
 
 // The art's sizes make the glide fall short without tilt and reach the left ledge high enough
@@ -244,13 +225,13 @@ TEST_F(Level4Test, ATiltToTheLeftCarriesTheHeroOntoTheLeftLedge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start(c.framePixels);
+        begin(c.framePixels);
         if (c.flickSign) {
             flick();
         }
         pressStart();
-        hs().seconds(c.tiltAfter);
-        ASSERT_TRUE(until([&] { return outcome() != 0; }, 400, c.tilt));
+        seconds(c.tiltAfter);
+        ASSERT_TRUE(untilTilted(400.0 / 60, c.tilt, [&] { return outcome() != 0; }));
         EXPECT_EQ(outcome(), c.outcome);
     }
 }
