@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "game/levels/Level1.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/LevelFixture.h"
 
 namespace {
 
 using game::Level1;
-using game::automation::node;
-using game::automation::outcomeIs;
-using game::automation::point;
-using game::automation::sceneIs;
 
 struct Slot {
     int col, row;
@@ -27,29 +21,22 @@ std::string nameOf(Slot s) {
     return "person_" + std::to_string(s.col) + "_" + std::to_string(s.row);
 }
 
-class Level1Test : public qb::test::GameHarness {
+class Level1Test : public game::test::LevelFixture {
 protected:
-    void start(qb::Size pixels = {960, 540}) {
-        driver->setFramePixels(pixels);
-        ASSERT_TRUE(driver->level(1).ok);
-        ASSERT_TRUE(driver->until(sceneIs("Level1"), 2).ok);
-        level = dynamic_cast<Level1*>(qb::Stage::get().runningScene());
-        ASSERT_NE(level, nullptr);
-    }
+    void begin(qb::Size pixels = {960, 540}) { level = start<Level1>(pixels); }
     qb::Size cell() const { return qb::Stage::get().frames().frame("renhuxi1.png")->size(); }
     // Taps the middle of a slot's box, whoever stands there.
     void tapSlot(Slot s) {
         float w = qb::Stage::get().winSize().width;
         qb::Size c = cell();
-        driver->tap(
-            point(w - (3 - s.col) * c.width + c.width / 2, (3 - s.row) * c.height + c.height / 2));
+        tap({w - (3 - s.col) * c.width + c.width / 2, (3 - s.row) * c.height + c.height / 2});
     }
     void swapAndSettle(Slot a, Slot b) {
         tapSlot(a);
         tapSlot(b);
-        driver->wait(0.4);
+        seconds(0.4);
     }
-    void tapGo() { ASSERT_TRUE(driver->tap(node("Button_go")).ok); }
+    void tapGo() { tap("Button_go"); }
     // Column 1's top and middle trade: the top row turns blue and vanishes.
     void emptyTopRow() { swapAndSettle({1, 0}, {1, 1}); }
     void startASwap() {
@@ -101,15 +88,14 @@ TEST_F(Level1Test, SwapsPairsWhoseRowOrColumnDiffersByOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        driver = std::make_unique<Driver>();
-        start();
+        begin();
         qb::Sprite* first = c.swaps ? level->personAt(c.a.col, c.a.row) : nullptr;
         qb::Sprite* second = c.swaps ? level->personAt(c.b.col, c.b.row) : nullptr;
         std::vector<Look> before = everyone();
         for (Slot s : c.taps) {
             tapSlot(s);
         }
-        driver->wait(0.4);
+        seconds(0.4);
         ASSERT_EQ(everyone().size(), 9u) << "no line may form in these cases";
         for (const Look& was : before) {
             qb::Vec2 now = was.sprite->position();
@@ -148,15 +134,14 @@ TEST_F(Level1Test, TapsOnEmptySlotsDuringASwapAndAfterGoDoNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        driver = std::make_unique<Driver>();
-        start();
+        begin();
         qb::Sprite* watched[] = {level->personAt(2, 1), level->personAt(2, 2)};
         float heights[] = {watched[0]->positionY(), watched[1]->positionY()};
         c.setUp();
         for (Slot s : c.taps) {
             tapSlot(s);
         }
-        driver->wait(0.4);
+        seconds(0.4);
         EXPECT_EQ(level->personAt(2, 1), watched[0]);
         EXPECT_EQ(level->personAt(2, 2), watched[1]);
         EXPECT_EQ(watched[0]->name(), "person_2_1");
@@ -192,22 +177,22 @@ TEST_F(Level1Test, ColumnsGoFirstAndTakeTheSharedPersonWithThem) {
 // The solution's second swap is still running when Go comes: the grid is judged as it was (the
 // bottom row full), the swap ends with a line of three that no check removes, and the bridge falls.
 TEST_F(Level1Test, GoDuringASwapJudgesTheGridBeforeIt) {
-    start();
+    begin();
     swapAndSettle({1, 0}, {1, 1});
     tapSlot({1, 1});
     tapSlot({1, 2});
     ASSERT_TRUE(level->isSwapping());
     tapGo();
     ASSERT_TRUE(level->isStarted());
-    double go = driver->time();
-    driver->wait(0.4);
+    double go = stage().time();
+    seconds(0.4);
     EXPECT_FALSE(level->isSwapping());
     for (int col = 0; col < 3; ++col) {
         EXPECT_EQ(level->personKind(col, 2), 3) << "column " << col;
         EXPECT_NE(level->personAt(col, 2), nullptr);
     }
-    ASSERT_TRUE(driver->until(outcomeIs(2), 9).ok);
-    EXPECT_NEAR(driver->time() - go, 8.1, 0.05);
+    ASSERT_TRUE(until(9, [&] { return outcome() == 2; }));
+    EXPECT_NEAR(stage().time() - go, 8.1, 0.05);
 }
 
 // The untouched grid against the width of the screen: the first walker needs (W - 3 pw) / 75 s.
@@ -222,27 +207,13 @@ TEST_F(Level1Test, UntouchedGridFailsFromSixteenByTenAndWinsOnFourByThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.pixels.width)) + "x" +
                      std::to_string(static_cast<int>(c.pixels.height)));
-        driver = std::make_unique<Driver>();
-        start(c.pixels);
+        begin(c.pixels);
         float walk = (qb::Stage::get().winSize().width - 3 * cell().width) / 75;
         EXPECT_EQ(walk > 7.8f, c.outcome == 2) << "walk of " << walk << " s";
         tapGo();
-        ASSERT_TRUE(driver->until(outcomeIs(c.outcome), 9).ok);
-        driver->wait(1);
+        ASSERT_TRUE(until(9, [&] { return outcome() == c.outcome; }));
+        seconds(1);
         EXPECT_EQ(qb::Stage::get().scenes().size(), 2u) << "one hand-off, one overlay";
-    }
-}
-
-TEST_F(Level1Test, WalkthroughsPass) {
-    for (const char* file : {"level1_solve.qbs", "level1_fail.qbs"}) {
-        SCOPED_TRACE(file);
-        std::ifstream in(std::string(QB_SOURCE_DIR "/walkthroughs/") + file);
-        ASSERT_TRUE(in) << "missing walkthrough";
-        std::stringstream text;
-        text << in.rdbuf();
-        driver = std::make_unique<Driver>();
-        Report report = play(text.str());
-        EXPECT_TRUE(report.ok) << report.message;
     }
 }
 

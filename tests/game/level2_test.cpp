@@ -9,37 +9,22 @@
 #include "engine/ui/ImageView.h"
 #include "game/frame/SucFaiPauLayer.h"
 #include "game/levels/Level2.h"
-#include "tests/support/FrameFixture.h"
+#include "tests/support/LevelFixture.h"
 
 namespace game::test {
 namespace {
 
-using Kind = qb::AudioEvent::Kind;
 constexpr const char* kRight = "sounds/diandui.mp3";
 constexpr const char* kWrong = "sounds/diancuole.mp3";
 // A point of the door's wooden lower panel, in front of the hill of the garden beyond.
 constexpr qb::Vec2 kBehindTheDoor{120, 144};
 
 // Level 2 on the headless host with the real built layout and sheet.
-class Level2Test : public FrameFixture {
+class Level2Test : public LevelFixture {
 protected:
-    void start() {
-        level = hs().run(Level2::create());
-        ASSERT_NE(level, nullptr);
-    }
-    // A widget of the level, also once the overlay covers it.
-    qb::Widget* part(const std::string& name) {
-        qb::Widget* w = qb::Widget::findIn(level, name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    bool keyboardOpen() { return part("Panel_keyboard")->isVisible(); }
-    std::string lampFrame() {
-        return static_cast<qb::ImageView*>(part("Image_dengguan"))->pictureName();
-    }
-    qb::ImageView* slot(int n) {
-        return static_cast<qb::ImageView*>(part("Image_" + std::to_string(n)));
-    }
+    void begin() { level = start<Level2>(); }
+    bool keyboardOpen() { return widget("Panel_keyboard").isVisible(); }
+    qb::ImageView* slot(int n) { return &widget<qb::ImageView>("Image_" + std::to_string(n)); }
     // Lamp on, keyboard open.
     void openKeyboard() {
         tap("Button_deng1");
@@ -49,7 +34,7 @@ protected:
     // Each character a key: a letter, '<' delete, '!' yes.
     void type(const std::string& keys) {
         for (char k : keys) {
-            tap(k == '<' ? "delete" : k == '!' ? "yes" : std::string(1, k), "Panel_keyboard");
+            tap(k == '<' ? "delete" : k == '!' ? "yes" : std::string(1, k));
             expectSlotsFromTheFirst();
         }
     }
@@ -71,16 +56,7 @@ protected:
         }
         return k;
     }
-    int effects(const char* path) { return hs().audio().count(Kind::EffectPlay, path); }
-    int overlayOutcome() {
-        auto* overlay = dynamic_cast<SucFaiPauLayer*>(top());
-        return overlay ? overlay->outcome : 0;
-    }
     qb::Vec2 walkerAt() { return level->walkerSprite()->position(); }
-    qb::Vec2 centreOf(const char* name) {
-        qb::Rect box = part(name)->worldBox();
-        return {box.midX(), box.midY()};
-    }
 
     Level2* level = nullptr;
 };
@@ -108,13 +84,13 @@ TEST_F(Level2Test, TheKeyboardOpensOnlyInTheLightAndTheDarkClosesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        start();
+        begin();
         EXPECT_FALSE(keyboardOpen());
         for (const char* name : c.taps) {
             tap(name);
         }
         EXPECT_EQ(level->lightOn, c.lit);
-        EXPECT_EQ(lampFrame(), c.lit ? "dengguangkai.png" : "dengguan.png");
+        EXPECT_EQ(frameOf("Image_dengguan"), c.lit ? "dengguangkai.png" : "dengguan.png");
         EXPECT_EQ(keyboardOpen(), c.open);
     }
 }
@@ -139,23 +115,23 @@ TEST_F(Level2Test, TheWordCountsTheLettersTheSlotsRemember) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        start();
+        begin();
         openKeyboard();
         type(c.keys);
         EXPECT_EQ(shown(), 0) << "yes clears the display";
         EXPECT_EQ(level->hasHandedOff(), c.opens);
-        EXPECT_EQ(part("Image_door")->isVisible(), !c.opens);
+        EXPECT_EQ(widget("Image_door").isVisible(), !c.opens);
         hs().ticks(1);
-        EXPECT_EQ(overlayOutcome(), c.opens ? 1 : 0);
-        EXPECT_EQ(effects(kRight), c.opens ? 1 : 0);
+        EXPECT_EQ(outcome(), c.opens ? 1 : 0);
+        EXPECT_EQ(effectsPlayed(kRight), c.opens ? 1 : 0);
         if (!c.opens) {
-            EXPECT_GE(effects(kWrong), 1);
+            EXPECT_GE(effectsPlayed(kWrong), 1);
         }
     }
 }
 
 TEST_F(Level2Test, LettersFillTheLowestEmptySlotAndShowTheirFrame) {
-    start();
+    begin();
     openKeyboard();
     type("OPENX");
     const char* frames[] = {"oo.png", "pp.png", "ee.png", "nn.png"};
@@ -171,12 +147,12 @@ TEST_F(Level2Test, LettersFillTheLowestEmptySlotAndShowTheirFrame) {
 }
 
 TEST_F(Level2Test, WrongWordBuzzesAndTheSameWordBuzzesAgain) {
-    start();
+    begin();
     openKeyboard();
     type("DOOR!");
-    EXPECT_EQ(effects(kWrong), 1);
+    EXPECT_EQ(effectsPlayed(kWrong), 1);
     type("!");
-    EXPECT_EQ(effects(kWrong), 2);
+    EXPECT_EQ(effectsPlayed(kWrong), 2);
     EXPECT_FALSE(level->hasHandedOff());
     EXPECT_TRUE(keyboardOpen());
 }
@@ -185,8 +161,7 @@ TEST_F(Level2Test, TheSnapshotShowsTheGardenWhereTheDoorWas) {
     qb::HeadlessOptions options;
     options.renderer = qb::SdlRenderer::createSoftware(960, 540);
     ASSERT_TRUE(options.renderer);
-    useStage(std::move(options));
-    start();
+    level = start<Level2>(std::move(options));
     openKeyboard();
     type("OPEN!");
     hs().ticks(1);
@@ -202,7 +177,7 @@ TEST_F(Level2Test, TheSnapshotShowsTheGardenWhereTheDoorWas) {
 }
 
 TEST_F(Level2Test, TheWalkerPatrolsAndTurnsAtBothEnds) {
-    start();
+    begin();
     qb::Sprite* walker = level->walkerSprite();
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->name(), "walker");
@@ -232,7 +207,7 @@ TEST_F(Level2Test, TheWalkerPatrolsAndTurnsAtBothEnds) {
 }
 
 TEST_F(Level2Test, HoldingTheWalkerFreezesHimUntilThatFingerLifts) {
-    start();
+    begin();
     openKeyboard();
     qb::Sprite* walker = level->walkerSprite();
     hs().seconds(0.5);
@@ -247,7 +222,7 @@ TEST_F(Level2Test, HoldingTheWalkerFreezesHimUntilThatFingerLifts) {
     EXPECT_EQ(walker->spriteFrame(), frame) << "and so does his walk";
 
     // Keys work while he is held, and another finger lifting does not let him go.
-    hs().tap(centreOf("A"), 1);
+    hs().tap(centre("A"), 1);
     hs().tap({hs().win().width * 0.5f, 20}, 2);
     EXPECT_TRUE(slot(1)->isVisible());
     EXPECT_EQ(slot(1)->tag(), Level2::kFirstLetterTag);
@@ -263,7 +238,7 @@ TEST_F(Level2Test, HoldingTheWalkerFreezesHimUntilThatFingerLifts) {
 }
 
 TEST_F(Level2Test, ATouchBesideTheWalkerLeavesHimWalking) {
-    start();
+    begin();
     qb::Vec2 at = walkerAt();
     qb::Size size = level->walkerSprite()->contentSize();
     hs().press({at.x, at.y + size.height * 0.5f + 4}, 0);

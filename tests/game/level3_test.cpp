@@ -13,10 +13,7 @@ using game::Level3;
 // Level 3 on the headless host with the real built assets.
 class Level3Test : public game::test::LevelFixture {
 protected:
-    void begin(qb::Size framePixels = {960, 540}) {
-        level = start<Level3>(framePixels);
-        ASSERT_NE(level, nullptr);
-    }
+    void begin(qb::Size framePixels = {960, 540}) { level = start<Level3>(framePixels); }
 
     bool ballFlies() { return widget("Image_ball").isVisible(); }
     float needle() { return widget("Image_zhen").positionY(); }

@@ -16,10 +16,7 @@ using game::Level4;
 // ledges decide whether the glide can be won and lost.
 class Level4Test : public game::test::LevelFixture {
 protected:
-    void begin(qb::Size framePixels = {960, 540}) {
-        level = start<Level4>(framePixels);
-        ASSERT_NE(level, nullptr);
-    }
+    void begin(qb::Size framePixels = {960, 540}) { level = start<Level4>(framePixels); }
 
     qb::Widget* sign() { return &widget("Image_xiaoxin"); }
     qb::Widget* hero() { return &widget("Image_hero"); }

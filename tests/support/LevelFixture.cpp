@@ -2,19 +2,21 @@
 
 #include <utility>
 
-#include "engine/platform/headless/HeadlessHost.h"
-
 namespace game::test {
 
-void LevelFixture::startStage(qb::Size framePixels) {
+qb::HeadlessOptions LevelFixture::optionsFor(qb::Size framePixels) {
     qb::HeadlessOptions options;
     options.framePixels = framePixels;
+    return options;
+}
+
+void LevelFixture::startStage(qb::HeadlessOptions options) {
     useStage(std::move(options));
     level_ = nullptr;
 }
 
 LevelShell* LevelFixture::start(int n, qb::Size framePixels) {
-    startStage(framePixels);
+    startStage(optionsFor(framePixels));
     auto level = createLevel(n);
     level_ = dynamic_cast<LevelShell*>(level.get());
     EXPECT_NE(level_, nullptr) << "level " << n << " could not be built";

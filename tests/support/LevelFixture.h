@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/audio/AudioEvent.h"
+#include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
@@ -33,7 +34,12 @@ protected:
     // Level L (its factory) on a fresh stage of `framePixels`, on the stage after one tick.
     template <class L>
     L* start(qb::Size framePixels = {960, 540}) {
-        startStage(framePixels);
+        return start<L>(optionsFor(framePixels));
+    }
+    // The same on a stage of one's own (another renderer).
+    template <class L>
+    L* start(qb::HeadlessOptions options) {
+        startStage(std::move(options));
         auto level = L::create();
         EXPECT_NE(level, nullptr) << "the level could not be built";
         level_ = level.get();
@@ -108,7 +114,8 @@ protected:
     void closeHint();
 
 private:
-    void startStage(qb::Size framePixels);
+    static qb::HeadlessOptions optionsFor(qb::Size framePixels);
+    void startStage(qb::HeadlessOptions options);
     template <class T>
     T& standIn() {
         static qb::RefPtr<T> blank = T::create();
