@@ -11,7 +11,6 @@
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/core/DesignSize.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryPolicy.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -84,8 +83,6 @@ Stage::Stage(Size framePixels)
       store_(std::make_unique<KeyValueStore>()),
       bridge_(std::make_unique<RecordingBridge>()),
       stack_(std::make_unique<StackImpl>()) {
-    // Every host makes its stage before it loads anything.
-    memory::keepLargeBlocks();
     if (gStage) {
         log::error("a second stage was made; the first stays current");
     } else {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/DesktopMain.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/ProgramInfo.h"
 #include "game/automation/CommandLine.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,6 @@ int main(int argc, char** argv) {
         return *code;
     }
     return qb::runDesktop(
-        argc, argv, QB_VERSION, game::automation::automationCommandLine(),
+        argc, argv, game::programInfo(), game::automation::automationCommandLine(),
         [](const qb::CommandLine&) { return std::make_unique<game::AppDelegate>(); });
 }

@@ -1,5 +1,7 @@
 #include "game/automation/CommandLine.h"
 
+#include "game/app/ProgramInfo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -24,10 +26,8 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = qb::CommandLine::kExitUsage;
-const char* const kProgram = "quibbleton";
-
 int usageError(const std::string& why) {
-    std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, why.c_str());
+    std::fprintf(stderr, "%s: %s (try --help)\n", programInfo().name.c_str(), why.c_str());
     return kExitUsage;
 }
 
@@ -60,7 +60,7 @@ std::vector<std::string> walkthroughsIn(const std::string& folder) {
 }
 
 void pointAssetRoot() {
-    const char* env = std::getenv("QB_ASSETS");
+    const char* env = std::getenv(programInfo().assetsVariable.c_str());
     qb::assets::setRoot(env && *env ? env : qb::SdlHost::executableFolder() + "assets");
 }
 
@@ -78,7 +78,7 @@ int runHeadless(Plan& plan) {
         Driver driver(std::move(options));
         std::string error;
         if (!plan.traceFile.empty() && !driver.trace().writeTo(plan.traceFile, error)) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            std::fprintf(stderr, "%s: %s\n", programInfo().name.c_str(), error.c_str());
             return kExitFailed;
         }
         ScriptRunner runner(driver, plan.run);
@@ -149,8 +149,8 @@ std::optional<int> runAutomationFromArgs(int argc, const char* const* argv) {
         std::error_code ec;
         fs::create_directories(plan.run.shotsDir, ec);
         if (!fs::is_directory(plan.run.shotsDir)) {
-            std::fprintf(stderr, "%s: cannot make the folder %s for the shots\n", kProgram,
-                         plan.run.shotsDir.c_str());
+            std::fprintf(stderr, "%s: cannot make the folder %s for the shots\n",
+                         programInfo().name.c_str(), plan.run.shotsDir.c_str());
             return kExitFailed;
         }
     }
@@ -171,7 +171,8 @@ std::optional<int> runAutomationFromArgs(int argc, const char* const* argv) {
         std::string folder = cli.value("--walkthroughs", env && *env ? env : "walkthroughs");
         files = walkthroughsIn(folder);
         if (files.empty()) {
-            std::fprintf(stderr, "%s: no walkthroughs (*.qbs) in %s\n", kProgram, folder.c_str());
+            std::fprintf(stderr, "%s: no walkthroughs (*.qbs) in %s\n", programInfo().name.c_str(),
+                         folder.c_str());
             return kExitFailed;
         }
     }

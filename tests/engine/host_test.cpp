@@ -64,9 +64,12 @@ TEST(CommandLine, HelpAndVersionStopWithZeroBadInputWithTwo) {
 }
 
 TEST(RunDesktop, RejectsBadNumbersBeforeOpeningAnything) {
-    const char* argv[] = {"quibbleton", "--frames", "ten"};
+    const char* argv[] = {"game", "--frames", "ten"};
     testing::internal::CaptureStderr();
-    int code = runDesktop(3, argv, "1.0", hostCommandLine(), [](const CommandLine&) {
+    ProgramInfo program;
+    program.name = "game";
+    program.version = "1.0";
+    int code = runDesktop(3, argv, program, hostCommandLine(), [](const CommandLine&) {
         ADD_FAILURE() << "no game is made for a bad command line";
         return nullptr;
     });

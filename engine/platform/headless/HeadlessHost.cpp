@@ -7,6 +7,7 @@
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/MemoryPolicy.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Stage.h"
@@ -24,12 +25,16 @@ template <class T, class Backend>
 T* exactly(Backend& backend) {
     return typeid(backend) == typeid(T) ? static_cast<T*>(&backend) : nullptr;
 }
+// The process's memory is set up before the first stage loads anything.
+std::unique_ptr<Stage> firstStage(Size framePixels) {
+    memory::keepLargeBlocks();
+    return std::make_unique<Stage>(framePixels);
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options)
-    : stage_(std::make_unique<Stage>(options.framePixels)),
-      step_(options.step),
-      wallClock_(options.wallClock) {
+    : stage_(firstStage(options.framePixels)), step_(options.step), wallClock_(options.wallClock) {
     if (!(step_ >= kMinStep)) {
         log::error("headless host: the step must be at least 0.0001 s; using 1/60 s");
         step_ = 1.0 / 60;

@@ -87,19 +87,19 @@ CommandLine hostCommandLine() {
     return cli;
 }
 
-int runDesktop(int argc, const char* const* argv, const std::string& version, CommandLine cli,
+int runDesktop(int argc, const char* const* argv, const ProgramInfo& program, CommandLine cli,
                const ApplicationFactory& makeApp) {
-    const std::string program = "quibbleton";
     bool ok = cli.parse(argc, argv);
-    if (auto code = cli.handleStandard(program, version, ok)) {
+    if (auto code = cli.handleStandard(program.name, program.version, ok)) {
         return *code;
     }
     Plan plan = planOf(cli);
     if (!plan.error.empty()) {
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.c_str(), plan.error.c_str());
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name.c_str(), plan.error.c_str());
         return CommandLine::kExitUsage;
     }
-    const char* env = std::getenv("QB_ASSETS");
+    const char* env =
+        program.assetsVariable.empty() ? nullptr : std::getenv(program.assetsVariable.c_str());
     assets::setRoot(env && *env ? env : SdlHost::executableFolder() + "assets");
 
     std::unique_ptr<Application> app = makeApp(cli);
@@ -111,6 +111,9 @@ int runDesktop(int argc, const char* const* argv, const std::string& version, Co
         return runHeadless(*app, cli, plan);
     }
     SdlHostOptions options;
+    options.title = program.title;
+    options.organisation = program.organisation;
+    options.saveFolder = program.saveFolder;
     options.dataDir = cli.value("--data-dir");
     options.maxFrames = plan.maxFrames;
     options.screenshotAfter = plan.screenshotAfter;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/MemoryPolicy.h"
 #include "engine/platform/sdl/MouseTouches.h"
 #include "engine/platform/sdl/SdlKeyCode.h"
 #include "engine/platform/sdl/TiltKeys.h"
@@ -101,6 +102,8 @@ std::string SdlHost::executableFolder() {
 
 bool SdlHost::open() {
     auto& m = *impl_;
+    // Before SDL makes anything, so its pictures come from the large blocks too.
+    memory::keepLargeBlocks();
     // Mouse and touch stay apart: the host makes its own touches from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -133,8 +136,9 @@ bool SdlHost::open() {
     m.stage->setBridge(std::make_unique<DesktopBridge>());
 
     std::string dataDir = options_.dataDir;
-    if (dataDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Quibbleton", "Quibbleton")) {
+    if (dataDir.empty() && !options_.saveFolder.empty()) {
+        if (char* pref =
+                SDL_GetPrefPath(options_.organisation.c_str(), options_.saveFolder.c_str())) {
             dataDir = pref;
             SDL_free(pref);
         }

@@ -12,11 +12,14 @@ namespace qb {
 class Application;
 
 struct SdlHostOptions {
-    std::string title = "Quibbleton";
+    std::string title;
     // The window's first size, in screen points; resizable afterwards.
     Size windowSize{960, 540};
-    // Where the saved settings live; empty: the user's folder for the game.
+    // Where the saved settings live; empty: the user's folder for the program, named by
+    // organisation and saveFolder (none when both are empty).
     std::string dataDir;
+    std::string organisation;
+    std::string saveFolder;
     // Stop after this many frames (0: run until the game or the player ends it).
     uint64_t maxFrames = 0;
     // After this many frames, save what the window shows as a PNG (0: never).

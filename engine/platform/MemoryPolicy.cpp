@@ -1,4 +1,4 @@
-#include "engine/core/MemoryPolicy.h"
+#include "engine/platform/MemoryPolicy.h"
 
 #include <SDL_stdinc.h>
 

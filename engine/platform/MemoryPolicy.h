@@ -6,7 +6,7 @@ namespace qb::memory {
 // pictures' own buffers, so a screen change gets back the blocks the last one freed instead of
 // faulting in fresh pages for every load (once half the cost of building a screen), and they
 // cannot leave holes in the heap that raise the resident size level change after level change.
-// The stage calls it when it is made; calling it again changes nothing.
+// Each host calls it as it starts, before any stage is made; calling it again changes nothing.
 void keepLargeBlocks();
 
 }  // namespace qb::memory
