@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -13,6 +14,11 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "engine/audio/VolumeClamp.h"
 #include "engine/core/AssetRoot.h"
@@ -262,13 +268,55 @@ struct SdlMixerAudio::Impl {
     }
 };
 
+namespace {
+// The sound libraries below SDL report a missing device with lines of their own on stderr; while
+// the device opens they go nowhere unless debug lines were asked for, and the one line that says
+// the game stays silent is ours.
+class QuietStderr {
+public:
+    QuietStderr() {
+#if defined(__unix__)
+        if (log::stderrLevel() == LogLevel::Debug) {
+            return;
+        }
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+#endif
+    }
+    ~QuietStderr() {
+#if defined(__unix__)
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
 SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quiet.reset();
         audioLog(std::string("no audio device (") + SDL_GetError() + "); the game stays silent");
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        quiet.reset();
         audioLog(std::string("cannot open the audio device (") + Mix_GetError() +
                  "); the game stays silent");
         Mix_Quit();

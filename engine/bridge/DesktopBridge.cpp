@@ -9,7 +9,7 @@ std::string DesktopBridge::lineFor(const std::string& name, const Value& value) 
 }
 
 void DesktopBridge::send(const std::string& name, const Value& value) {
-    log::write(LogLevel::Info, "bridge", lineFor(name, value));
+    log::write(LogLevel::Debug, "bridge", lineFor(name, value));
 }
 
 }  // namespace qb

@@ -13,6 +13,10 @@ bool& echo() {
     static bool e = false;
     return e;
 }
+LogLevel& leastOnStderr() {
+    static LogLevel least = LogLevel::Debug;
+    return least;
+}
 const char* levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug:
@@ -37,6 +41,9 @@ void write(LogLevel level, std::string_view tag, std::string_view line) {
             return;
         }
     }
+    if (level < leastOnStderr()) {
+        return;
+    }
     std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), static_cast<int>(tag.size()),
                  tag.data(), static_cast<int>(line.size()), line.data());
 }
@@ -49,6 +56,14 @@ Sink setSink(Sink s) {
 
 void setEcho(bool e) {
     echo() = e;
+}
+
+void setStderrLevel(LogLevel level) {
+    leastOnStderr() = level;
+}
+
+LogLevel stderrLevel() {
+    return leastOnStderr();
 }
 
 }  // namespace log

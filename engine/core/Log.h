@@ -32,6 +32,10 @@ inline void error(std::string_view line) {
 Sink setSink(Sink sink);
 // Whether lines also reach stderr while a sink is installed.
 void setEcho(bool echo);
+// The least level that reaches stderr (sinks get every line). Debug lines are shown only when a
+// host is asked for them (--verbose).
+void setStderrLevel(LogLevel level);
+LogLevel stderrLevel();
 
 }  // namespace log
 

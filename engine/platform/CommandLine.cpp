@@ -1,5 +1,6 @@
 #include "engine/platform/CommandLine.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace qb {
@@ -9,7 +10,11 @@ CommandLine CommandLine::standard() {
     c.add("--help", {}, "show this help and exit");
     c.add("--version", {}, "show the version and exit");
     c.add("--data-dir", {"DIR"}, "keep the saved settings in DIR instead of the user's folder");
+    c.add("--verbose", {}, "show the debug lines on the console too");
     c.add("--headless", {}, "run without a window, on a fixed clock");
+    c.add("--size", {"WxH"},
+          "the window in pixels, as 1024x768; the game's shape is chosen at start (resizing "
+          "the window later letterboxes it)");
     return c;
 }
 
@@ -99,6 +104,21 @@ std::string CommandLine::usage(const std::string& program) const {
         out += left + o.help + "\n";
     }
     return out;
+}
+
+std::optional<Size> CommandLine::parseSize(const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    int w = 0, h = 0;
+    auto a = std::from_chars(text.data(), text.data() + x, w);
+    auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    if (a.ec != std::errc() || a.ptr != text.data() + x || b.ec != std::errc() ||
+        b.ptr != text.data() + text.size() || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        return std::nullopt;
+    }
+    return Size{static_cast<float>(w), static_cast<float>(h)};
 }
 
 std::optional<int> CommandLine::handleStandard(const std::string& program,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Geometry.h"
+
 namespace qb {
 
 // The program's options: a table of `--name [VALUE...]` entries, each with its help line.
@@ -15,7 +17,7 @@ public:
     static constexpr int kExitOk = 0;
     static constexpr int kExitUsage = 2;
 
-    // --help, --version, --data-dir DIR, --headless.
+    // --help, --version, --verbose, --data-dir DIR, --headless, --size WxH.
     static CommandLine standard();
 
     // `values` names each value the option takes ("DIR"; "N", "FILE"); none for a flag.
@@ -32,6 +34,9 @@ public:
     std::string value(const std::string& name, const std::string& fallback = {}) const;
 
     std::string usage(const std::string& program) const;
+
+    // "WxH" in whole pixels, 16 to 8192 each; nothing for anything else.
+    static std::optional<Size> parseSize(const std::string& text);
 
     // What every host does with --help / --version / a bad command line: prints and returns the
     // exit code, or nothing when the program should go on.

@@ -31,21 +31,6 @@ int usageError(const std::string& why) {
     return kExitUsage;
 }
 
-std::optional<qb::Size> parseSize(const std::string& text) {
-    size_t x = text.find('x');
-    if (x == std::string::npos) {
-        return std::nullopt;
-    }
-    int w = 0, h = 0;
-    auto a = std::from_chars(text.data(), text.data() + x, w);
-    auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
-    if (a.ec != std::errc() || a.ptr != text.data() + x || b.ec != std::errc() ||
-        b.ptr != text.data() + text.size() || w < 16 || h < 16 || w > 8192 || h > 8192) {
-        return std::nullopt;
-    }
-    return qb::Size{static_cast<float>(w), static_cast<float>(h)};
-}
-
 // The walkthroughs in a folder, in name order so runs are the same every time.
 std::vector<std::string> walkthroughsIn(const std::string& folder) {
     std::vector<std::string> out;
@@ -102,7 +87,6 @@ qb::CommandLine automationCommandLine() {
     cli.add("--script", {"FILE"}, "play a script (headless unless --demo)");
     cli.add("--trace", {"FILE"}, "write the script's events to FILE as JSON lines");
     cli.add("--shots", {"DIR"}, "save screenshots in DIR (all walkthroughs without --script)");
-    cli.add("--size", {"WxH"}, "the window in pixels for scripts, as 1024x768");
     cli.add("--renderer", {"KIND"}, "null or software (software with --shots)");
     cli.add("--walkthroughs", {"DIR"}, "where --shots and --demo find walkthroughs");
     cli.add("--demo", {}, "play the walkthroughs in a window at real speed");
@@ -118,7 +102,7 @@ std::optional<int> runAutomationFromArgs(int argc, const char* const* argv) {
     bool wanted =
         cli.has("--script") || cli.has("--shots") || cli.has("--demo") || cli.has("--record");
     if (!wanted) {
-        for (const char* o : {"--trace", "--size", "--renderer", "--walkthroughs"}) {
+        for (const char* o : {"--trace", "--renderer", "--walkthroughs"}) {
             if (cli.has(o)) {
                 return usageError(std::string(o) + " goes with --script, --shots or --demo");
             }
@@ -129,7 +113,7 @@ std::optional<int> runAutomationFromArgs(int argc, const char* const* argv) {
     Plan plan;
     plan.driver.dataDir = cli.value("--data-dir");
     if (cli.has("--size")) {
-        plan.run.size = parseSize(cli.value("--size"));
+        plan.run.size = qb::CommandLine::parseSize(cli.value("--size"));
         if (!plan.run.size) {
             return usageError("--size is written WxH (16 to 8192 each), not \"" +
                               cli.value("--size") + "\"");

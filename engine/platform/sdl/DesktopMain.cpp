@@ -25,6 +25,7 @@ struct Plan {
     uint64_t maxFrames = 0;
     uint64_t screenshotAfter = 0;
     std::string screenshotFile;
+    std::optional<Size> size;
     std::string error;
 };
 
@@ -45,11 +46,21 @@ Plan planOf(const CommandLine& cli) {
         }
         p.screenshotFile = v[1];
     }
+    if (cli.has("--size")) {
+        p.size = CommandLine::parseSize(cli.value("--size"));
+        if (!p.size) {
+            p.error =
+                "--size is written WxH (16 to 8192 each), not \"" + cli.value("--size") + "\"";
+        }
+    }
     return p;
 }
 
 int runHeadless(Application& app, const CommandLine& cli, const Plan& plan) {
     HeadlessOptions options;
+    if (plan.size) {
+        options.framePixels = *plan.size;
+    }
     if (plan.screenshotAfter) {
         options.renderer =
             SdlRenderer::createSoftware(static_cast<int>(options.framePixels.width),
@@ -114,6 +125,9 @@ int runDesktop(int argc, const char* const* argv, const ProgramInfo& program, Co
     options.title = program.title;
     options.organisation = program.organisation;
     options.saveFolder = program.saveFolder;
+    if (plan.size) {
+        options.windowSize = *plan.size;
+    }
     options.dataDir = cli.value("--data-dir");
     options.maxFrames = plan.maxFrames;
     options.screenshotAfter = plan.screenshotAfter;

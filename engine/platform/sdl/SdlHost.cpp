@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string_view>
 
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/bridge/DesktopBridge.h"
@@ -27,6 +29,40 @@ constexpr double kStep = 1.0 / 60;
 
 void hostLog(LogLevel level, const std::string& line) {
     log::write(level, "host", line);
+}
+
+constexpr const char* kNoDisplay =
+    "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set): run it on a desktop, or "
+    "with --headless";
+
+bool driverAsked() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver;
+}
+
+// Without a display SDL would fall back to a window that nobody sees; say so instead. A video
+// driver named on purpose (the tests' dummy one) is taken as it is.
+bool displayLikely() {
+#if defined(__linux__)
+    if (driverAsked()) {
+        return true;
+    }
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The driver SDL fell back to draws nowhere a player could see.
+bool invisibleDriver() {
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return !driverAsked() && (driver == "offscreen" || driver == "dummy");
 }
 
 }  // namespace
@@ -108,11 +144,19 @@ bool SdlHost::open() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    if (!displayLikely()) {
+        hostLog(LogLevel::Error, kNoDisplay);
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         hostLog(LogLevel::Error, std::string("cannot start the video system: ") + SDL_GetError());
         return false;
     }
     m.sdlStarted = true;
+    if (invisibleDriver()) {
+        hostLog(LogLevel::Error, kNoDisplay);
+        return false;
+    }
     m.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, static_cast<int>(options_.windowSize.width),
                                 static_cast<int>(options_.windowSize.height),
