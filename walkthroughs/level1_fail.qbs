@@ -1,8 +1,9 @@
 # Level 1 lost: Go on the untouched grid. The bridge starts to break 7 s after Go, the persons
 # fall at 7.8 s and the failure shows at 8.1 s, long before the first walker (9.3 s away on a
-# 16:9 screen) reaches the left edge.
+# 16:9 screen) reaches the left edge. On a 4:3 window the walkers get there first and the
+# untouched grid wins, so this one is played at 16:9 only.
 
-size 960x540
+size 960x540 only
 level 1
 until scene Level1 within 2
 tap Button_go

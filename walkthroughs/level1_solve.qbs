@@ -22,8 +22,7 @@ expect hidden Button_go
 expect frame person_1_1 ren1walk1.png
 wait 4
 shot level1-walking.png
-# The walker of column 0 starts at W - 3 x 52 = 697.3 and needs 465 steps of 1.5: 9.3 s.
-wait 5.2
-expect scene Level1
-until outcome 1 within 0.3
+# The walker of column 0 starts at W - 3 x 52 and walks 75 units a second: 9.3 s at 16:9,
+# longer on a wider window.
+until outcome 1 within 12
 shot level1-success.png

@@ -68,6 +68,10 @@ int runHeadless(Plan& plan) {
         }
         ScriptRunner runner(driver, plan.run);
         ScriptRunner::Report report = runner.run(script);
+        if (report.skipped) {
+            std::printf("%s", report.message.c_str());
+            continue;
+        }
         if (!report.ok) {
             std::fprintf(stderr, "%s", report.message.c_str());
             ++failed;

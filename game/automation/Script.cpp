@@ -260,6 +260,13 @@ Command command(const std::string& text, bool started) {
         }
         c.size.width = static_cast<float>(wholeNumber(s.substr(0, x), "the width", 16, 8192));
         c.size.height = static_cast<float>(wholeNumber(s.substr(x + 1), "the height", 16, 8192));
+        if (!w.done()) {
+            std::string only = w.word("only");
+            if (only != "only") {
+                throw BadLine{"a size may be followed by \"only\", not \"" + only + "\""};
+            }
+            c.flag = true;
+        }
     } else if (verb == "store" || verb == "store-bool") {
         needNotStarted();
         c.kind = verb == "store" ? K::Store : K::StoreBool;

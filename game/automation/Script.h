@@ -84,7 +84,7 @@ struct Command {
     int count = 0;           // frames, level
     qb::Size size;           // size
     std::string key, value;  // store keys and values, shot file name
-    bool flag = false;       // store-bool
+    bool flag = false;       // store-bool; size: "only" (the outcome depends on the shape)
     qb::KeyCode keyCode = qb::KeyCode::Unknown;
     double accel[3] = {0, 0, 0};
     Expectation expect;

@@ -1,6 +1,7 @@
 #include "game/automation/ScriptRunner.h"
 
 #include <filesystem>
+#include <string>
 
 namespace game::automation {
 
@@ -9,6 +10,19 @@ ScriptRunner::ScriptRunner(Driver& driver, Options options)
 
 ScriptRunner::Report ScriptRunner::run(const Script& script) {
     Report report;
+    for (const Command& c : script.commands()) {
+        if (c.kind == Command::Kind::Size && c.flag && options_.size && *options_.size != c.size) {
+            auto px = [](qb::Size s) {
+                return std::to_string(static_cast<int>(s.width)) + "x" +
+                       std::to_string(static_cast<int>(s.height));
+            };
+            report.skipped = true;
+            report.message = script.file() + ": skipped at " + px(*options_.size) +
+                             " (its outcome depends on the window's shape; written for " +
+                             px(c.size) + ")\n";
+            return report;
+        }
+    }
     for (const Command& c : script.commands()) {
         if (lineListener_) {
             lineListener_(c);

@@ -18,7 +18,8 @@ public:
         // Where `shot` lines save their pictures; empty: shots are skipped (the null renderer
         // has nothing to show).
         std::string shotsDir;
-        // Overrides the script's own `size` (one script shot at several window shapes).
+        // Overrides the script's own `size` (one script shot at several window shapes); a
+        // script whose size is marked "only" is skipped at any other.
         std::optional<qb::Size> size;
         // How many trace events a failure report shows.
         size_t tailEvents = 8;
@@ -29,6 +30,9 @@ public:
         // On failure: "file:line: expected ..., got ..." and the last trace events below it.
         std::string message;
         int shots = 0;
+        // Not played: the script's outcome depends on the window's shape ("size WxH only")
+        // and another size was asked for. `message` says so.
+        bool skipped = false;
     };
 
     ScriptRunner(Driver& driver, Options options);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ TEST(ScriptParse, RefusesBadLinesWithFileLineAndReason) {
         {"store after boot", "level 3\nstore Sound 0\n", "x.qbs:2: \"store\" must come before"},
         {"boot twice", "boot\nboot\n", "x.qbs:2: the game already runs"},
         {"bad size", "size 960by540\n", "x.qbs:1: a size is written WxH"},
+        {"size with a stray word", "size 960x540 always\n",
+         "x.qbs:1: a size may be followed by \"only\""},
         {"level out of range", "level 17\n",
          "x.qbs:1: a level must be a whole number from 1 to 16"},
         {"negative wait", "boot\nwait -1\n", "x.qbs:2: a duration must lie between 0 and 3600"},
@@ -126,6 +129,39 @@ TEST_F(GameAutomation, AFailureNamesLineExpectationWhatHappenedAndTheLastEvents)
     EXPECT_NE(r.message.find("\"type\":\"scene\",\"depth\":1,\"name\":\"MainMenu\""),
               std::string::npos)
         << r.message;
+}
+
+// A script whose outcome depends on the window's shape plays at its own size and is skipped,
+// not failed, at any other that is asked for.
+TEST_F(GameAutomation, AScriptForOneShapeOnlyIsSkippedAtAnother) {
+    const std::string text = "size 960x540 only\nlevel 3\nuntil scene Level3 within 2\n";
+    struct Case {
+        const char* what;
+        std::optional<qb::Size> size;
+        bool skipped;
+    } cases[] = {
+        {"no size asked for", std::nullopt, false},
+        {"its own size", qb::Size{960, 540}, false},
+        {"another size", qb::Size{1024, 768}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto script = game::automation::Script::parse(text, "one.qbs", error);
+        ASSERT_TRUE(script) << error;
+        Driver d;
+        game::automation::ScriptRunner::Options options;
+        options.size = c.size;
+        auto report = game::automation::ScriptRunner(d, options).run(*script);
+        EXPECT_TRUE(report.ok);
+        EXPECT_EQ(report.skipped, c.skipped);
+        EXPECT_EQ(d.started(), !c.skipped);
+        if (c.skipped) {
+            EXPECT_EQ(report.message,
+                      "one.qbs: skipped at 1024x768 (its outcome depends on the window's shape; "
+                      "written for 960x540)\n");
+        }
+    }
 }
 
 TEST_F(GameAutomation, TargetsAreTheFrontMostVisibleNodeOfThatName) {
