@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "game/automation/Driver.h"
 #include "game/automation/Recorder.h"
 #include "game/automation/Script.h"
@@ -162,6 +163,15 @@ TEST_F(GameAutomation, AScriptForOneShapeOnlyIsSkippedAtAnother) {
                       "written for 960x540)\n");
         }
     }
+}
+
+// "level N" stands for a tap on the slot: the caches go first, so a level started again loads its
+// sheets afresh instead of finding every frame defined twice.
+TEST_F(GameAutomation, ALevelStartedAgainLoadsItsSheetsAfresh) {
+    qb::LogCapture logged;
+    auto r = play("level 3\nuntil scene Level3 within 2\nlevel 3\nuntil scene Level3 within 2\n");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_FALSE(logged.contains("twice")) << logged.text();
 }
 
 TEST_F(GameAutomation, TargetsAreTheFrontMostVisibleNodeOfThatName) {
