@@ -60,9 +60,11 @@ bool LevelWorld::init() {
     touches->onBegan = [this](const qb::Touch& t) { return touchDown(t); };
     touches->onMoved = [this](const qb::Touch& t) { touchMove(t); };
     touches->onEnded = [this](const qb::Touch& t) { touchUp(t); };
-    touches->onCancelled = [this](const qb::Touch&) {
-        touchInProgress = false;
+    // A touch taken away (the exit dialog over a drag) settles the pages as a release would,
+    // but opens nothing.
+    touches->onCancelled = [this](const qb::Touch& t) {
         tappedSlot = nullptr;
+        touchUp(t);
     };
     addListener(touches);
     auto keyListener = qb::KeyListener::create();

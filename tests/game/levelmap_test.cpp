@@ -273,6 +273,35 @@ TEST_F(LevelMapTest, WithSoundOffTheMapPlaysNothing) {
     EXPECT_EQ(clicks(), 0);
 }
 
+// The back key during a drag takes the touch away; the pages settle as if the finger had lifted
+// there, and "no" brings back a map whose page stands square.
+TEST_F(LevelMapTest, ADragCutShortByTheExitDialogSettlesThePages) {
+    struct Case {
+        const char* what;
+        float dx;
+        int after;
+    } cases[] = {{"a short drag", -60, 1}, {"a drag past a turn", -160, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelWorld* map = open();
+        qb::Vec2 from{hs.win().width / 2, 420};
+        hs.press(from);
+        hs.drag(from + qb::Vec2{c.dx, 0});
+        hs.key(qb::KeyCode::Back);
+        hs.ticks(1);
+        ASSERT_EQ(runningName(), "ExitLayer");
+        tapNode("exit_no");
+        hs.ticks(1);
+        ASSERT_EQ(running(), map);
+        hs.seconds(0.7);
+        EXPECT_EQ(map->currentPage, c.after);
+        EXPECT_NEAR(map->page(c.after)->positionX(), 0, 0.01);
+        hs.release(from + qb::Vec2{c.dx, 0});
+        hs.seconds(0.7);
+        EXPECT_EQ(map->currentPage, c.after) << "the lost finger's lifting changes nothing";
+    }
+}
+
 TEST_F(LevelMapTest, BackKeyOpensTheDialogUnlessOneIsOpen) {
     LevelWorld* map = open();
     Global::getGlobalInstance()->exitDialogOpen = true;
