@@ -321,7 +321,7 @@ void Stage::draw() {
         if (top) {
             top->visit(r, Affine::identity(), white);
         }
-        r.endFrame();
+        drawForeground(r);
         return;
     }
     const auto& tr = *stack_->transition;
@@ -345,6 +345,13 @@ void Stage::draw() {
         if (top) {
             top->visit(r, shift, white);
         }
+    }
+    drawForeground(r);
+}
+
+void Stage::drawForeground(Renderer& r) {
+    if (foreground_) {
+        foreground_(r, winSize_);
     }
     r.endFrame();
 }

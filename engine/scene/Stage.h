@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,11 +109,17 @@ public:
 
     // Draws the running scene, or both scenes of a transition, with the installed renderer.
     void draw();
+    // Drawn over the scenes every frame, in design units (a host's own tip); never part of a
+    // snapshot. Empty: nothing.
+    using Foreground = std::function<void(Renderer&, Size win)>;
+    void setForeground(Foreground draw) { foreground_ = std::move(draw); }
 
 private:
     struct StackImpl;
     void applyPending();
     void finishTransition();
+    // The foreground, then the end of the frame.
+    void drawForeground(Renderer& r);
 
     Size framePixels_;
     Size winSize_;
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<PlatformBridge> bridge_;
     std::unique_ptr<StackImpl> stack_;
+    Foreground foreground_;
 };
 
 }  // namespace qb

@@ -16,6 +16,7 @@
 #include "engine/platform/sdl/MouseTouches.h"
 #include "engine/platform/sdl/SdlKeyCode.h"
 #include "engine/platform/sdl/TiltKeys.h"
+#include "engine/platform/sdl/TiltTip.h"
 #include "engine/platform/sdl/Viewport.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
@@ -76,6 +77,7 @@ struct SdlHost::Impl {
     std::unique_ptr<Viewport> viewport;
     MouseTouches mouse;
     TiltKeys tilt;
+    TiltTip tiltTip;
     // SDL's finger ids -> the small ids the game sees, lowest free first.
     std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
@@ -202,6 +204,12 @@ bool SdlHost::open() {
             }
         }
     }
+    // Without a sensor the keys stand in for it; the player is told so while a screen listens.
+    m.stage->setForeground([&m](Renderer& r, Size win) {
+        if (!m.accelSensor && m.stage->input().accelerometerEnabled()) {
+            m.tiltTip.draw(r, win);
+        }
+    });
     return true;
 }
 
