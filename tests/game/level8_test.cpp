@@ -108,6 +108,8 @@ TEST_F(Level8Test, TheFreedHoseDousesTheFireFrameByFrameAndWins) {
     seconds(Level8::kSuccessDelay - 0.1);
     EXPECT_EQ(outcome(), 0);
     EXPECT_TRUE(until(0.2, [&] { return outcome() == 1; }));
+    // Won before the "level" message was due, and it still went out.
+    EXPECT_EQ(hs().bridge().count("level"), 1);
 }
 
 TEST_F(Level8Test, ADragBegunOnAnObjectNeverFreesTheHose) {
