@@ -8,6 +8,7 @@
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
+#include "game/levels/Level8.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     nullptr,            // 5
     nullptr,            // 6
     nullptr,            // 7
-    nullptr,            // 8
+    factoryOf<Level8>,  // 8
     nullptr,            // 9
     nullptr,            // 10
     nullptr,            // 11
