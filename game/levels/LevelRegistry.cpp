@@ -8,6 +8,7 @@
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
+#include "game/levels/Level5.h"
 #include "game/levels/Level8.h"
 
 namespace game {
@@ -26,7 +27,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level2>,  // 2
     factoryOf<Level3>,  // 3
     factoryOf<Level4>,  // 4
-    nullptr,            // 5
+    factoryOf<Level5>,  // 5
     nullptr,            // 6
     nullptr,            // 7
     factoryOf<Level8>,  // 8
