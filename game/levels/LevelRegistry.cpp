@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
+#include "game/levels/Level13.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -35,7 +36,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     nullptr,            // 10
     nullptr,            // 11
     nullptr,            // 12
-    nullptr,            // 13
+    factoryOf<Level13>, // 13
     nullptr,            // 14
     nullptr,            // 15
     nullptr,            // 16
