@@ -8,6 +8,7 @@
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
+#include "game/levels/Level6.h"
 
 namespace game {
 
@@ -26,7 +27,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level3>,  // 3
     factoryOf<Level4>,  // 4
     nullptr,            // 5
-    nullptr,            // 6
+    factoryOf<Level6>,  // 6
     nullptr,            // 7
     nullptr,            // 8
     nullptr,            // 9
