@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
+#include "game/levels/Level10.h"
 #include "game/levels/Level13.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
@@ -34,7 +35,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     nullptr,             // 7
     factoryOf<Level8>,   // 8
     nullptr,             // 9
-    nullptr,             // 10
+    factoryOf<Level10>,  // 10
     nullptr,             // 11
     nullptr,             // 12
     factoryOf<Level13>,  // 13
