@@ -7,6 +7,7 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level10.h"
 #include "game/levels/Level13.h"
+#include "game/levels/Level16.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -41,7 +42,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level13>,  // 13
     nullptr,             // 14
     nullptr,             // 15
-    nullptr,             // 16
+    factoryOf<Level16>,  // 16
 };
 
 }  // namespace
