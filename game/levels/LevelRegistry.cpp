@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
+#include "game/levels/Level11.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -23,22 +24,22 @@ qb::RefPtr<qb::Scene> factoryOf() {
 // Level n's factory in entry n - 1. Written out by hand: a level that registered itself from its
 // own file would be dropped by the linker, nothing else referring to it.
 constexpr LevelFactory kFactories[kLevelCount] = {
-    factoryOf<Level1>,  // 1
-    factoryOf<Level2>,  // 2
-    factoryOf<Level3>,  // 3
-    factoryOf<Level4>,  // 4
-    factoryOf<Level5>,  // 5
-    nullptr,            // 6
-    nullptr,            // 7
-    factoryOf<Level8>,  // 8
-    nullptr,            // 9
-    nullptr,            // 10
-    nullptr,            // 11
-    nullptr,            // 12
-    nullptr,            // 13
-    nullptr,            // 14
-    nullptr,            // 15
-    nullptr,            // 16
+    factoryOf<Level1>,   // 1
+    factoryOf<Level2>,   // 2
+    factoryOf<Level3>,   // 3
+    factoryOf<Level4>,   // 4
+    factoryOf<Level5>,   // 5
+    nullptr,             // 6
+    nullptr,             // 7
+    factoryOf<Level8>,   // 8
+    nullptr,             // 9
+    nullptr,             // 10
+    factoryOf<Level11>,  // 11
+    nullptr,             // 12
+    nullptr,             // 13
+    nullptr,             // 14
+    nullptr,             // 15
+    nullptr,             // 16
 };
 
 }  // namespace
