@@ -6,6 +6,7 @@
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
 #include "game/levels/Level10.h"
+#include "game/levels/Level11.h"
 #include "game/levels/Level13.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
@@ -36,7 +37,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level8>,   // 8
     nullptr,             // 9
     factoryOf<Level10>,  // 10
-    nullptr,             // 11
+    factoryOf<Level11>,  // 11
     nullptr,             // 12
     factoryOf<Level13>,  // 13
     nullptr,             // 14
