@@ -13,6 +13,7 @@
 #include "game/levels/Level4.h"
 #include "game/levels/Level5.h"
 #include "game/levels/Level6.h"
+#include "game/levels/Level7.h"
 #include "game/levels/Level8.h"
 
 namespace game {
@@ -33,7 +34,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level4>,   // 4
     factoryOf<Level5>,   // 5
     factoryOf<Level6>,   // 6
-    nullptr,             // 7
+    factoryOf<Level7>,   // 7
     factoryOf<Level8>,   // 8
     nullptr,             // 9
     factoryOf<Level10>,  // 10
