@@ -13,6 +13,7 @@
 #include "game/levels/Level5.h"
 #include "game/levels/Level6.h"
 #include "game/levels/Level8.h"
+#include "game/levels/Level9.h"
 
 namespace game {
 
@@ -34,7 +35,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level6>,   // 6
     nullptr,             // 7
     factoryOf<Level8>,   // 8
-    nullptr,             // 9
+    factoryOf<Level9>,   // 9
     factoryOf<Level10>,  // 10
     nullptr,             // 11
     nullptr,             // 12
