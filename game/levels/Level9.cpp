@@ -29,9 +29,18 @@ std::uint32_t clockMillis() {
 float winWidth() {
     return qb::Stage::get().winSize().width;
 }
-}  // namespace
 
-Level9::LooseShot Level9::looseShot(int first, int second, int third) {
+// One loose shot from three draws of the generator: the side s (-1 for an odd first draw), the
+// move (dx, dy) and the turn s * atan2(dy, dx) in degrees. dx keeps the sign of s, as a
+// remainder keeps its dividend's, so a dx of 0 sends the arrow straight up turned by +-90.
+struct LooseShot {
+    int s = 1;
+    int dx = 0;
+    int dy = 0;
+    float turn = 0;
+};
+
+LooseShot looseShot(int first, int second, int third) {
     LooseShot shot;
     shot.s = first % 2 == 1 ? -1 : 1;
     shot.dx = (second * shot.s) % 100;
@@ -40,6 +49,7 @@ Level9::LooseShot Level9::looseShot(int first, int second, int third) {
     shot.turn = static_cast<float>(shot.s) * angle * kDegreesPerRadian;
     return shot;
 }
+}  // namespace
 
 qb::Rect Level9::targetStrip() const {
     qb::Rect box = kit::boxOf(*bazi);
@@ -109,8 +119,6 @@ void Level9::place() {
 bool Level9::touchDown(const qb::Touch& touch) {
     qb::log::debug("TouchBegan");
     touchStart = touch.location;
-    // A touch on nothing holds nothing, whatever the last drag held.
-    dragTarget = kNothing;
     if (kit::inside(kit::boxOf(*futou), touchStart)) {
         dragTarget = kAxe;
         futou->setRotation(kAxeHeld);

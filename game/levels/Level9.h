@@ -40,17 +40,6 @@ public:
     // What the finger holds.
     enum Drag { kNothing = 0, kAxe = 1, kStone = 2, kLog = 3, kStand = 4 };
 
-    // One loose shot from three draws of the generator: the side s (-1 for an odd first draw),
-    // the move (dx, dy) and the turn s * atan2(dy, dx) in degrees. dx keeps the sign of s, as a
-    // remainder keeps its dividend's.
-    struct LooseShot {
-        int s = 1;
-        int dx = 0;
-        int dy = 0;
-        float turn = 0;
-    };
-    static LooseShot looseShot(int first, int second, int third);
-
     // The build seeds the shots from the clock; a replay may choose its own.
     void seedShots(std::uint32_t seed) { shotRandom.seed(seed); }
 
