@@ -5,6 +5,8 @@
 size 1024x768
 level 9
 until scene Level9 within 2
+# The level brings no music of its own.
+expect no music
 wait 0.3
 tap Button_shoot
 expect sound sounds/shoot.mp3

@@ -4,7 +4,6 @@
 size 960x540
 level 9
 until scene Level9 within 2
-expect no music
 expect visible Image_nu
 expect hidden Image_nu1
 expect hidden Image_nujia
