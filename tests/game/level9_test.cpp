@@ -77,6 +77,30 @@ protected:
     Level9* level9 = nullptr;
 };
 
+TEST_F(Level9Test, TheStandFreedAndMountedWinsAtEveryAspect) {
+    struct Case {
+        const char* what;
+        qb::Size frame;
+    } cases[] = {
+        {"4:3", {1024, 768}},
+        {"16:9", {960, 540}},
+        {"21:9", {1260, 540}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin(c.frame);
+        mountStand();
+        shoot();
+        seconds(Level9::kFlightSeconds + 0.1);
+        qb::Rect arrow = kit::boxOf(arrowOf("Image_nu1"));
+        qb::Rect target = kit::boxOf(find("Image_bazi"));
+        qb::Vec2 tip{arrow.midX(), arrow.maxY()};
+        EXPECT_TRUE(kit::inside(target, tip) && tip.y > target.midY())
+            << "the tip ends in the board, on the target's upper half";
+        EXPECT_TRUE(until(1.2, [&] { return outcome() == 1; }));
+    }
+}
+
 TEST_F(Level9Test, ALooseShotFliesOffAtRandomAndComesBack) {
     struct Case {
         const char* what;
@@ -178,7 +202,7 @@ TEST_F(Level9Test, APressDuringAShotOrUnderTheHintBoxIsIgnored) {
 }
 
 TEST_F(Level9Test, TheStandComesOnlyWithNothingOnIt) {
-    enum Off { kNone, kAxe, kStone, kBoth };
+    enum Off { kNone, kAxe, kStone, kBoth, kMounted };
     struct Case {
         const char* what;
         Off off;
@@ -191,6 +215,7 @@ TEST_F(Level9Test, TheStandComesOnlyWithNothingOnIt) {
         {"its leg, with both moved off", kBoth, nullptr, Level9::kStand},
         {"the axe lying on it", kNone, "Image_futou", Level9::kAxe},
         {"the stone lying on it", kNone, "Image_stone", Level9::kStone},
+        {"where it lies hidden once mounted", kMounted, nullptr, Level9::kNothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +226,9 @@ TEST_F(Level9Test, TheStandComesOnlyWithNothingOnIt) {
         if (c.off == kStone || c.off == kBoth) {
             carry("Image_stone", {w() - 100, 210});
         }
+        if (c.off == kMounted) {
+            mountStand();
+        }
         qb::Vec2 stand = at("Image_xiaojia");
         qb::Vec2 from = c.touched ? at(c.touched) : stand + qb::Vec2(0, -35);
         drag(from, from + qb::Vec2(-80, 0));
@@ -208,7 +236,8 @@ TEST_F(Level9Test, TheStandComesOnlyWithNothingOnIt) {
         release();
         float moved = at("Image_xiaojia").x - stand.x;
         EXPECT_EQ(moved, c.holds == Level9::kStand ? -80 : 0);
-        bool axeTaken = c.off == kAxe || c.off == kBoth || c.holds == Level9::kAxe;
+        bool axeTaken =
+            c.off == kAxe || c.off == kBoth || c.off == kMounted || c.holds == Level9::kAxe;
         EXPECT_EQ(find("Image_futou").rotation(), axeTaken ? Level9::kAxeHeld : 0);
     }
 }
