@@ -15,6 +15,7 @@
 #include "game/levels/Level6.h"
 #include "game/levels/Level7.h"
 #include "game/levels/Level8.h"
+#include "game/levels/Level9.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level6>,   // 6
     factoryOf<Level7>,   // 7
     factoryOf<Level8>,   // 8
-    nullptr,             // 9
+    factoryOf<Level9>,   // 9
     factoryOf<Level10>,  // 10
     factoryOf<Level11>,  // 11
     nullptr,             // 12
