@@ -43,8 +43,6 @@ protected:
     unsigned long long startFrame = 0;
 };
 
-const qb::Size kAspects[] = {{1024, 768}, {960, 540}, {1260, 540}};
-
 TEST_F(Level11Test, TheSizesMakeEveryRoadEndAsIntendedAtEveryAspect) {
     enum Play { kLeftAlone, kTreeUpNoStop, kStopShortOfTheBomb };
     struct Case {
@@ -58,12 +56,11 @@ TEST_F(Level11Test, TheSizesMakeEveryRoadEndAsIntendedAtEveryAspect) {
         {"stopped short of the bomb, sent on after the blast: it arrives", kStopShortOfTheBomb, 1,
          false},
     };
-    for (qb::Size size : kAspects) {
+    for (const game::test::WindowShape& shape : game::test::kWindowShapes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(size.width)) + "x" +
-                         std::to_string(int(size.height)));
+            SCOPED_TRACE(std::string(c.what) + " at " + shape.what);
             fresh();
-            begin(size);
+            begin(shape.pixels);
             markStart();
             startBus(c.play == kStopShortOfTheBomb ? 110 : 0);
             if (c.play != kLeftAlone) {

@@ -78,17 +78,9 @@ protected:
 };
 
 TEST_F(Level9Test, TheStandFreedAndMountedWinsAtEveryAspect) {
-    struct Case {
-        const char* what;
-        qb::Size frame;
-    } cases[] = {
-        {"4:3", {1024, 768}},
-        {"16:9", {960, 540}},
-        {"21:9", {1260, 540}},
-    };
-    for (const Case& c : cases) {
+    for (const WindowShape& c : kWindowShapes) {
         SCOPED_TRACE(c.what);
-        begin(c.frame);
+        begin(c.pixels);
         mountStand();
         shoot();
         seconds(Level9::kFlightSeconds + 0.1);
