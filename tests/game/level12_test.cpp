@@ -28,22 +28,28 @@ protected:
         return level12;
     }
     // Several fingers in one event, and the tick that delivers it.
-    void down(const Fingers& f) {
-        hs().host().touchesDown(f);
+    enum Phase { kDown, kMove, kUp, kCancel };
+    void send(Phase phase, const Fingers& f) {
+        qb::HeadlessHost& host = hs().host();
+        switch (phase) {
+            case kDown:
+                host.touchesDown(f);
+                break;
+            case kMove:
+                host.touchesMove(f);
+                break;
+            case kUp:
+                host.touchesUp(f);
+                break;
+            case kCancel:
+                host.touchesCancel(f);
+                break;
+        }
         hs().ticks(1);
     }
-    void move(const Fingers& f) {
-        hs().host().touchesMove(f);
-        hs().ticks(1);
-    }
-    void up(const Fingers& f) {
-        hs().host().touchesUp(f);
-        hs().ticks(1);
-    }
-    void cancel(const Fingers& f) {
-        hs().host().touchesCancel(f);
-        hs().ticks(1);
-    }
+    void down(const Fingers& f) { send(kDown, f); }
+    void move(const Fingers& f) { send(kMove, f); }
+    void up(const Fingers& f) { send(kUp, f); }
     // Fingers 1 and 2 (0 is the one the HUD is tapped with) down together at kA and kB, moved
     // together by `by` in four steps and lifted.
     void spread(qb::Vec2 by = {0, 40}) {
@@ -129,9 +135,8 @@ TEST_F(Level12Test, BothOfTheTwoFingersHaveToTravelThirtyFromWhereEachWentDown) 
 }
 
 TEST_F(Level12Test, OnlyTheFirstTwoFingersOnTheScreenCount) {
-    enum Kind { kDown, kMove, kUp, kCancel };
     struct Step {
-        Kind kind;
+        Phase phase;
         Fingers fingers;
     };
     const qb::Vec2 c{420, 120};
@@ -179,20 +184,7 @@ TEST_F(Level12Test, OnlyTheFirstTwoFingersOnTheScreenCount) {
         fresh();
         begin();
         for (const Step& s : k.steps) {
-            switch (s.kind) {
-                case kDown:
-                    down(s.fingers);
-                    break;
-                case kMove:
-                    move(s.fingers);
-                    break;
-                case kUp:
-                    up(s.fingers);
-                    break;
-                case kCancel:
-                    cancel(s.fingers);
-                    break;
-            }
+            send(s.phase, s.fingers);
         }
         EXPECT_EQ(level12->isSolved(), k.solves);
     }
