@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -327,24 +329,16 @@ TEST_F(Level12Test, OnceSolvedTheLampBlazesTheSingerShinesAndEachGroupTurnsToThe
 }
 
 TEST_F(Level12Test, TheCrowdsKeepToTheSidesAndTheLampWidensOnlyWithTheBackground) {
-    struct Case {
-        const char* what;
-        qb::Size frame;
-        float lampScale;
-    };
-    const Case cases[] = {
-        {"4:3", {1024, 768}, 1},
-        {"16:9", {960, 540}, 1},
-        {"21:9", {1260, 540}, 1},
-        // 1706.7 units across a background of 1136.
-        {"32:9", {1920, 540}, 1920.0f / 540 * 480 / 1136},
-    };
-    for (const Case& c : cases) {
+    std::vector<WindowShape> shapes(std::begin(kWindowShapes), std::end(kWindowShapes));
+    // Wider than the background: the lamp is widened with it.
+    shapes.push_back({"32:9", {1920, 540}});
+    for (const WindowShape& c : shapes) {
         SCOPED_TRACE(c.what);
         fresh();
-        begin(c.frame);
+        begin(c.pixels);
         qb::Size win = qb::Stage::get().winSize();
-        EXPECT_NEAR(find("Image_deng").scaleX(), c.lampScale, 1e-4);
+        float backdrop = level12->background->contentSize().width;
+        EXPECT_NEAR(find("Image_deng").scaleX(), std::max(1.0f, win.width / backdrop), 1e-4);
         EXPECT_NEAR(centre("Image_deng").x, win.width / 2, 0.01);
         EXPECT_NEAR(kit::boxOf(find("Image_leftMan")).minX(), 10, 0.01);
         EXPECT_NEAR(kit::boxOf(find("Image_rightMan")).maxX(), win.width - 10, 0.01);
