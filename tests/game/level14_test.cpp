@@ -417,16 +417,16 @@ TEST_F(Level14Test, OnEveryWindowShapeTheSceneIsClearOfTheHudAndEveryWayWorks) {
         fresh();
         begin(shape.pixels);
         qb::Rect window{0, 0, width(), height()};
-        qb::Rect hud[] = {find("Button_pause").worldBox(), find("Button_prompt").worldBox()};
-        const char* parts[] = {"Image_ren", "Image_stone",   "Image_mayi",
-                               "Image_jia", "Image_shoutao", "Image_zhenjian"};
-        for (const char* name : parts) {
+        qb::Rect pause = find("Button_pause").worldBox();
+        qb::Rect hint = find("Button_prompt").worldBox();
+        auto inView = [&](const qb::Rect& box) {
+            return kit::inside(window, box.origin) && kit::inside(window, {box.maxX(), box.maxY()});
+        };
+        for (const char* name : {"Image_ren", "Image_stone", "Image_mayi", "Image_jia",
+                                 "Image_shoutao", "Image_zhenjian"}) {
             qb::Rect box = find(name).worldBox();
-            EXPECT_TRUE(window.contains(box.origin) && window.contains({box.maxX(), box.maxY()}))
-                << name;
-            for (const qb::Rect& button : hud) {
-                EXPECT_FALSE(box.intersects(button)) << name;
-            }
+            EXPECT_TRUE(inView(box)) << name;
+            EXPECT_FALSE(kit::meets(box, pause) || kit::meets(box, hint)) << name;
         }
         // The slope reaches the ground 0.6 of the width left of the start.
         qb::Vec2 stone = at("Image_stone");
@@ -438,7 +438,7 @@ TEST_F(Level14Test, OnEveryWindowShapeTheSceneIsClearOfTheHudAndEveryWayWorks) {
         raiseRock(249);
         for (qb::Rect box : {find("Image_shanyidong").worldBox(), level14->realSwordBox()}) {
             EXPECT_TRUE(box.maxX() <= width() && box.maxY() <= height());
-            EXPECT_FALSE(box.intersects(hud[0]));
+            EXPECT_FALSE(kit::meets(box, pause));
         }
         tap(realSword());
         EXPECT_EQ(outcome(), 1);
