@@ -10,6 +10,7 @@
 #include "engine/scene/Stage.h"
 #include "game/common/Global.h"
 #include "game/kit/Boxes.h"
+#include "game/kit/Fling.h"
 #include "game/kit/Frames.h"
 #include "game/kit/RestDrag.h"
 #include "game/kit/WidgetFinder.h"
@@ -58,14 +59,6 @@ Level13::~Level13() {
     if (engineSound != 0) {
         qb::Stage::get().audio().stopEffect(engineSound);
     }
-}
-
-qb::Vec2 Level13::throwOffset(float dx, float dy) {
-    float up = dy > 0 ? 1.0f : -1.0f;
-    if (dx == 0) {
-        return {0, up * kThrowReach};
-    }
-    return {dx > 0 ? kThrowReach : -kThrowReach, up * kThrowReach * std::abs(dy) / std::abs(dx)};
 }
 
 float Level13::pointOfNoReturn() const {
@@ -214,7 +207,7 @@ void Level13::throwSign(qb::Vec2 drag) {
     auto spin = qb::RepeatForever::create(qb::RotateBy::create(kSpinSeconds, kSpinDegrees));
     spin->setTag(kSpinTag);
     sign->runAction(spin);
-    qb::Vec2 by = throwOffset(drag.x, drag.y);
+    qb::Vec2 by = kit::flingOffset(drag, kThrowReach);
     float seconds = std::sqrt(by.x * by.x + by.y * by.y) / kThrowSpeed;
     auto flight = qb::Sequence::create(qb::MoveBy::create(seconds, by), callBack(kSignLanded));
     flight->setTag(kFlightTag);

@@ -38,10 +38,6 @@ public:
     static constexpr float kThrowSpeed = 500.0f;  // units per second
     static constexpr float kGlideSeconds = 0.8f;
 
-    // Where a sign drag of (dx, dy) throws it: 250 to the side it went and up or down in
-    // proportion; a drag straight up or down throws it 250 straight up or down.
-    static qb::Vec2 throwOffset(float dx, float dy);
-
     // The bus's x past which nothing dropped on the piece counts: the piece's left edge.
     float pointOfNoReturn() const;
 

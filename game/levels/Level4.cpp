@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Stage.h"
 #include "game/kit/Boxes.h"
+#include "game/kit/Fling.h"
 #include "game/kit/Frames.h"
 #include "game/kit/WidgetFinder.h"
 
@@ -34,14 +35,6 @@ constexpr float kRiseLift = 0.2f;
 constexpr float kGlideGravity = 0.1f;
 constexpr float kGlideDrag = 0.6f;
 }  // namespace
-
-qb::Vec2 Level4::flightOffset(float dx, float dy) {
-    float up = dy > 0 ? 1.0f : -1.0f;
-    if (dx == 0) {
-        return {0, up * kFlightReach};
-    }
-    return {dx > 0 ? kFlightReach : -kFlightReach, up * kFlightReach * std::abs(dy) / std::abs(dx)};
-}
 
 int Level4::zoneOf(float x) const {
     float r = rightSnowView->positionX();
@@ -95,7 +88,7 @@ void Level4::touchMove(const qb::Touch& touch) {
     }
     signGone = true;
     sign->runAction(qb::RepeatForever::create(qb::RotateBy::create(kSpinSeconds, 180)));
-    qb::Vec2 offset = flightOffset(dx, dy);
+    qb::Vec2 offset = kit::flingOffset({dx, dy}, kFlightReach);
     float seconds = std::sqrt(offset.x * offset.x + offset.y * offset.y) / kFlightSpeed;
     sign->runAction(
         qb::Sequence::create(qb::MoveBy::create(seconds, offset), callBack(kSignFlown)));

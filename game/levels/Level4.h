@@ -33,10 +33,6 @@ public:
     static constexpr float kFallEdge = 30.0f;
     static constexpr float kMaxSpin = 70.0f;
 
-    // Where a flick of (dx, dy) throws the sign: 250 to the side it went and up or down in
-    // proportion; a flick straight up or down throws it 250 straight up or down.
-    static qb::Vec2 flightOffset(float dx, float dy);
-
     // The zone of the slide (0 on the ledge, 1 take-off, 2 rise, 3 glide) that x lies in.
     int zoneOf(float x) const;
 

@@ -10,6 +10,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
 #include "game/kit/Boxes.h"
+#include "game/kit/Fling.h"
 #include "game/kit/Frames.h"
 #include "game/kit/RestDrag.h"
 #include "game/kit/WidgetFinder.h"
@@ -93,6 +94,26 @@ TEST_F(KitTest, StripsLieInsideTheirBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.strip, c.expected);
+    }
+}
+
+TEST_F(KitTest, AFlingGoesItsReachAcrossAlongTheFingersSlope) {
+    struct Case {
+        const char* what;
+        qb::Vec2 drag, offset;
+    } cases[] = {
+        {"up and to the left", {-150, 90}, {-250, 150}},
+        {"down and to the right", {160, -40}, {250, -62.5f}},
+        {"level counts as down", {150, 0}, {250, 0}},
+        {"straight up", {0, 150}, {0, 250}},
+        {"straight down", {0, -150}, {0, -250}},
+        {"steeper than it is wide", {50, 100}, {250, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qb::Vec2 got = kit::flingOffset(c.drag, 250);
+        EXPECT_FLOAT_EQ(got.x, c.offset.x);
+        EXPECT_FLOAT_EQ(got.y, c.offset.y);
     }
 }
 

@@ -324,15 +324,7 @@ TEST_F(Level6Test, TheStoneWakesTheSleeperOnlyOnHisHeadAndAbove) {
 }
 
 TEST_F(Level6Test, TheSceneFitsEveryWindow) {
-    struct Case {
-        const char* what;
-        qb::Size pixels;
-    } cases[] = {
-        {"4:3", {1024, 768}},
-        {"16:9", {960, 540}},
-        {"21:9", {1260, 540}},
-    };
-    for (const Case& c : cases) {
+    for (const WindowShape& c : kWindowShapes) {
         SCOPED_TRACE(c.what);
         begin(c.pixels);
         qb::Size win = hs().win();

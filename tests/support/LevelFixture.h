@@ -18,6 +18,14 @@
 
 namespace game::test {
 
+// The three window shapes every level is made to work at: a table for tests that go over them.
+struct WindowShape {
+    const char* what;
+    qb::Size pixels;
+};
+inline constexpr WindowShape kWindowShapes[] = {
+    {"4:3", {1024, 768}}, {"16:9", {960, 540}}, {"21:9", {1260, 540}}};
+
 // One level on the headless host with the real built assets, driven as a player would:
 //
 //   class Level5Test : public LevelFixture {};
