@@ -232,17 +232,21 @@ TEST_F(OverlayTest, NextAndRetryBuildTheLevelInPlaceOfBoth) {
 }
 
 TEST_F(OverlayTest, AnUnbuiltLevelKeepsTheOverlay) {
-    if (anyBuiltLevel() == 16) {
-        GTEST_SKIP();
+    int n = 16;
+    while (n >= 1 && levelFactory(n)) {
+        --n;
     }
-    Global::getGlobalInstance()->setCurrentLevel(16);
+    if (n < 1) {
+        GTEST_SKIP() << "every level is built";
+    }
+    Global::getGlobalInstance()->setCurrentLevel(n);
     cover(2);
     qb::LogCapture logged;
     tap("Button_retry", "Panel_fai");
     settle();
     EXPECT_EQ(topName(), "SucFaiPauLayer");
     EXPECT_EQ(logged.lineCount(), 1) << logged.text();
-    EXPECT_EQ(Global::getGlobalInstance()->getCurrentLevel(), 16);
+    EXPECT_EQ(Global::getGlobalInstance()->getCurrentLevel(), n);
 }
 
 TEST_F(OverlayTest, NextAfterTheLastLevelGoesToTheMap) {
