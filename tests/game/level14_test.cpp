@@ -44,7 +44,7 @@ protected:
     qb::Vec2 realSword() { return kit::centreOf(level14->realSwordBox()); }
     // The glove's middle left of the fake sword, its right edge on the sword's left edge.
     qb::Vec2 besideSword() {
-        qb::Rect sword = kit::boxOf(find("Image_jia"));
+        qb::Rect sword = boxOf("Image_jia");
         return {sword.minX() - find("Image_shoutao").contentSize().width * 0.5f, sword.midY()};
     }
     // The glove laid there in one move, so that its way there touches nothing.
@@ -327,7 +327,7 @@ TEST_F(Level14Test, TheAntFadesOnlyWhileTheGloveIsHeld) {
             rollStoneAway();
         }
         // In under the ant, clear of the sword's tip, then up until the boxes just meet.
-        qb::Rect ant = kit::boxOf(find("Image_mayi"));
+        qb::Rect ant = boxOf("Image_mayi");
         float half = find("Image_shoutao").contentSize().height * 0.5f;
         qb::Vec2 below{ant.midX(), ant.minY() - half - 10};
         parkGlove(below);
@@ -389,7 +389,7 @@ TEST_F(Level14Test, AHeldDragEndsWhenTheHintBoxOpens) {
             spot = at("Image_jia");
             pull(spot, {0, 60});
         } else {
-            qb::Rect ant = kit::boxOf(find("Image_mayi"));
+            qb::Rect ant = boxOf("Image_mayi");
             spot = {ant.midX(), ant.minY() - find("Image_shoutao").contentSize().height * 0.5f};
             parkGlove(spot);
             pull(spot, {0, 1});

@@ -26,20 +26,8 @@ protected:
         level16 = start<Level16>(framePixels);
         return level16;
     }
-    qb::Rect boxOf(const char* name) { return kit::boxOf(find(name)); }
     qb::Vec2 stoneAt() { return kit::centreOf(boxOf("Image_stone")); }
     bool shown(const char* name) { return find(name).isVisible(); }
-    // Where `item`'s centre goes for its box to lie `gap` beyond one side of `target`, centred
-    // along that side (a negative gap overlaps).
-    qb::Vec2 against(const qb::Rect& target, const char* item, qb::Vec2 side, float gap) {
-        qb::Size s = boxOf(item).size;
-        float dx = 0.5f * (target.size.width + s.width) + gap;
-        float dy = 0.5f * (target.size.height + s.height) + gap;
-        return kit::centreOf(target) + qb::Vec2{side.x * dx, side.y * dy};
-    }
-    static bool near(qb::Vec2 a, qb::Vec2 b) {
-        return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
-    }
     // Picked up by its middle, onto the man in the river, a move further, let go.
     void throwRope() {
         qb::Vec2 him = centre("Image_waterman");
