@@ -6,6 +6,7 @@
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
 #include "game/levels/Level13.h"
+#include "game/levels/Level15.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -39,7 +40,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     nullptr,             // 12
     factoryOf<Level13>,  // 13
     nullptr,             // 14
-    nullptr,             // 15
+    factoryOf<Level15>,  // 15
     nullptr,             // 16
 };
 
