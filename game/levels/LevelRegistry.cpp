@@ -10,6 +10,7 @@
 #include "game/levels/Level12.h"
 #include "game/levels/Level13.h"
 #include "game/levels/Level14.h"
+#include "game/levels/Level15.h"
 #include "game/levels/Level16.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
@@ -46,7 +47,7 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level12>,  // 12
     factoryOf<Level13>,  // 13
     factoryOf<Level14>,  // 14
-    nullptr,             // 15
+    factoryOf<Level15>,  // 15
     factoryOf<Level16>,  // 16
 };
 
