@@ -228,6 +228,13 @@ void Level15::touchUp(const qb::Touch& touch) {
     letGo();
 }
 
+void Level15::touchCancel(const qb::Touch& touch) {
+    qb::log::debug("TouchEnded");
+    if (touch.id == finger) {
+        letGo();
+    }
+}
+
 void Level15::letGo() {
     if (dragTarget == kLeftPerson) {
         leftPersonHome = leftPerson->position();

@@ -64,6 +64,8 @@ private:
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
+    // A touch taken away from the level (a cover, the platform) was never lifted on the set.
+    void touchCancel(const qb::Touch& touch) override;
     void levelCallback(qb::Node* node, int code) override;
     void onHintOpened() override;
 

@@ -353,6 +353,55 @@ TEST_F(Level15Test, AFingerLiftedBehindTheHintBoxEndsItsDrag) {
     }
 }
 
+TEST_F(Level15Test, ATouchTakenAwayFromTheLevelIsNoTapOnTheSet) {
+    // A finger held still on the set's right half at channel 2, where lifting it would turn the
+    // set to the ghost's channel, is taken away from the level instead of lifted.
+    enum class Cover { None, Pause, ExitDialog };
+    struct Case {
+        const char* what;
+        Cover cover;
+    } cases[] = {
+        {"the platform cancels it", Cover::None},
+        {"a second finger pauses the level", Cover::Pause},
+        {"the back key opens the exit dialog", Cover::ExitDialog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        plugIn();
+        tapHalf('R');
+        ASSERT_EQ(level15->currentChannel(), 2);
+        qb::Vec2 held = centre("Image_tv") + qb::Vec2{30, 0};
+        press(held);
+        if (c.cover == Cover::None) {
+            hs().host().touchesCancel({{0, held}});
+            hs().ticks(1);
+        } else {
+            if (c.cover == Cover::Pause) {
+                qb::Vec2 pause = centre("Button_pause");
+                press(pause, 1);
+                release(pause, 1);
+            } else {
+                key(qb::KeyCode::Back);
+            }
+            hs().ticks(1);
+            ASSERT_NE(topName(), "Level15");
+            release(held);
+            FrameFixture::tap(c.cover == Cover::Pause ? "Button_continue" : "exit_no");
+            settle();
+            ASSERT_EQ(topName(), "Level15");
+        }
+        EXPECT_EQ(level15->currentChannel(), 2);
+        EXPECT_EQ(frameOf("Image_tv"), "tv2.png");
+        EXPECT_EQ(effectsPlayed(kGhostSound), 0);
+        seconds(1.5);
+        EXPECT_EQ(outcome(), 0) << "lost by a touch nobody lifted";
+        // And the level takes the next touch.
+        tapHalf('L');
+        EXPECT_EQ(level15->currentChannel(), 1);
+    }
+}
+
 TEST_F(Level15Test, ASecondFingerIsLeftAlone) {
     begin();
     plugIn();
