@@ -86,7 +86,10 @@ bool Level6::touchDown(const qb::Touch& touch) {
         dragTarget = kStone;
     } else if (kit::inside(kit::boxOf(*symbol), touchStart)) {
         dragTarget = kSymbol;
-        holdSymbol(touch.id);
+        // A second finger on the bubble leaves the hold with the first.
+        if (!holdingSymbol) {
+            holdSymbol(touch.id);
+        }
     }
     // A touch on nothing goes on with whatever was touched last, from where it lies now.
     return true;
@@ -108,6 +111,11 @@ void Level6::touchMove(const qb::Touch& touch) {
             }
             break;
         case kSymbol:
+            // A hold is its own finger's: another finger moving about neither ends it nor
+            // starts a second one.
+            if (holdingSymbol && touch.id != holdingFinger) {
+                break;
+            }
             if (!kit::inside(kit::boxOf(*symbol), touch.location)) {
                 letGoOfSymbol();
             } else if (!holdingSymbol) {
@@ -119,8 +127,8 @@ void Level6::touchMove(const qb::Touch& touch) {
     }
 }
 
-void Level6::touchUp(const qb::Touch&) {
-    if (holdingSymbol) {
+void Level6::touchUp(const qb::Touch& touch) {
+    if (holdingSymbol && touch.id == holdingFinger) {
         letGoOfSymbol();
     }
 }
