@@ -9,6 +9,9 @@
 #include "game/levels/Level11.h"
 #include "game/levels/Level12.h"
 #include "game/levels/Level13.h"
+#include "game/levels/Level14.h"
+#include "game/levels/Level15.h"
+#include "game/levels/Level16.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -43,9 +46,9 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level11>,  // 11
     factoryOf<Level12>,  // 12
     factoryOf<Level13>,  // 13
-    nullptr,             // 14
-    nullptr,             // 15
-    nullptr,             // 16
+    factoryOf<Level14>,  // 14
+    factoryOf<Level15>,  // 15
+    factoryOf<Level16>,  // 16
 };
 
 }  // namespace

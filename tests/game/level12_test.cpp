@@ -340,20 +340,19 @@ TEST_F(Level12Test, TheCrowdsKeepToTheSidesAndTheLampWidensOnlyWithTheBackground
         float backdrop = level12->background->contentSize().width;
         EXPECT_NEAR(find("Image_deng").scaleX(), std::max(1.0f, win.width / backdrop), 1e-4);
         EXPECT_NEAR(centre("Image_deng").x, win.width / 2, 0.01);
-        EXPECT_NEAR(kit::boxOf(find("Image_leftMan")).minX(), 10, 0.01);
-        EXPECT_NEAR(kit::boxOf(find("Image_rightMan")).maxX(), win.width - 10, 0.01);
+        EXPECT_NEAR(boxOf("Image_leftMan").minX(), 10, 0.01);
+        EXPECT_NEAR(boxOf("Image_rightMan").maxX(), win.width - 10, 0.01);
         EXPECT_NEAR(centre("Image_hero").x, win.width / 2, 0.01);
         EXPECT_NEAR(centre("Image_wutai").x, win.width / 2, 0.01);
         // Nothing of the level under the HUD's buttons, and the singer clear of both crowds.
         for (const char* part : {"Image_leftMan", "Image_rightMan", "Image_hero", "Image_wutai"}) {
             for (const char* button : {"Button_pause", "Button_prompt"}) {
-                EXPECT_FALSE(kit::meets(kit::boxOf(find(part)), find(button).worldBox()))
+                EXPECT_FALSE(kit::meets(boxOf(part), find(button).worldBox()))
                     << part << " under " << button;
             }
         }
         for (const char* crowd : {"Image_leftMan", "Image_rightMan"}) {
-            EXPECT_FALSE(kit::meets(kit::boxOf(find(crowd)), kit::boxOf(find("Image_hero"))))
-                << crowd;
+            EXPECT_FALSE(kit::meets(boxOf(crowd), boxOf("Image_hero"))) << crowd;
         }
     }
 }

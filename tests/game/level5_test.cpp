@@ -379,11 +379,11 @@ TEST_F(Level5Test, EveryTargetCanBeReachedAtEachAspect) {
         SCOPED_TRACE(c.what);
         fresh();
         begin(c.pixels);
-        qb::Rect pause = kit::boxOf(find("Button_pause"));
-        qb::Rect hint = kit::boxOf(find("Button_prompt"));
+        qb::Rect pause = boxOf("Button_pause");
+        qb::Rect hint = boxOf("Button_prompt");
         for (const char* name : {"Image_hua1", "Image_huapen2", "Image_huasa", "Image_changzi"}) {
             SCOPED_TRACE(name);
-            qb::Rect box = kit::boxOf(find(name));
+            qb::Rect box = boxOf(name);
             EXPECT_FALSE(kit::meets(box, pause) || kit::meets(box, hint)) << "under the HUD";
             EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= stage().winSize().width);
         }
@@ -391,7 +391,7 @@ TEST_F(Level5Test, EveryTargetCanBeReachedAtEachAspect) {
         grabCan();
         holdCanAt(canSpot(Spot::Sun));
         EXPECT_TRUE(level5->successPending());
-        EXPECT_FALSE(kit::meets(kit::boxOf(find("Image_huasa")), pause));
+        EXPECT_FALSE(kit::meets(boxOf("Image_huasa"), pause));
         holdCanAt(canSpot(Spot::Pot));
         EXPECT_TRUE(level5->isWatering());
         release();
