@@ -303,6 +303,46 @@ TEST_F(Level5Test, TheHintBoxFreezesTheWitheringAndAPendingSuccess) {
     }
 }
 
+TEST_F(Level5Test, AFingerLiftedBehindTheHintBoxLetsGoWhenTheBoxHasGone) {
+    struct Case {
+        const char* what;
+        bool shears;  // else the can
+        Spot spot;    // where the can is held (the shears go up into the sky)
+        bool lifted;
+        bool wins;
+    } cases[] = {
+        {"the can on the sun, lifted: the sun is spared", false, Spot::Sun, true, false},
+        {"the can on the sun, kept down: the sun still goes out", false, Spot::Sun, false, true},
+        {"the can watering the pot, lifted: the water stops", false, Spot::Pot, true, false},
+        {"the shears in the air, lifted: back on the ground", true, Spot::Home, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        begin();
+        qb::Vec2 rest = c.shears ? level5->toolHome() : level5->canHome();
+        press(rest);
+        holdCanAt(c.shears ? rest + qb::Vec2{-100, 200} : canSpot(c.spot));
+        tapWithSecondFinger("Button_prompt");
+        seconds(0.7);
+        if (c.lifted) {
+            release(0);  // unheard by the paused level
+        }
+        tapWithSecondFinger("Button_close");
+        seconds(0.7);  // the box slides away
+        EXPECT_EQ(level5->successPending(), c.wins);
+        if (c.lifted) {
+            EXPECT_EQ(level5->dragged(), Level5::kNothing);
+            EXPECT_FALSE(level5->isWatering());
+            EXPECT_FALSE(widget<qb::ImageView>("Image_shui").isVisible());
+            seconds(Level5::kGlideSeconds + 0.05);
+            expectAt(c.shears ? "Image_changzi" : "Image_huasa", rest);
+        }
+        seconds(Level5::kSunSeconds);
+        EXPECT_EQ(outcome(), c.wins ? 1 : 0);
+    }
+}
+
 TEST_F(Level5Test, ASecondFingerNeitherTakesNorEndsTheDrag) {
     begin();
     grabCan();

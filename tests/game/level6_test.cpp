@@ -109,6 +109,35 @@ TEST_F(Level6Test, OnlyAFingerKeptOnTheSnoreForThreeSecondsWins) {
     }
 }
 
+TEST_F(Level6Test, AnotherFingerNeitherEndsTheHoldNorStartsItAfresh) {
+    // The second finger goes down at `from` (from the middle of the bubble, or nowhere),
+    // moves by `by` and is lifted, a second into the first finger's hold.
+    struct Case {
+        const char* what;
+        bool onBubble;
+        qb::Vec2 by;
+    } cases[] = {
+        {"a tap on the grass", false, {0, 0}},
+        {"a stroke across the grass", false, {0, 60}},
+        {"a stroke from the bubble off it", true, {0, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        press(snore());
+        seconds(1);
+        qb::Vec2 from = c.onBubble ? snore() + qb::Vec2{10, 0} : nowhere();
+        press(from, 1);
+        moveTo(from + c.by, 1);
+        release(1);
+        EXPECT_TRUE(level6->isHoldingSymbol());
+        seconds(1.9);
+        EXPECT_EQ(outcome(), 0) << "won early";
+        seconds(0.2);
+        EXPECT_EQ(outcome(), 1) << "3 s after the first finger went down";
+    }
+}
+
 TEST_F(Level6Test, TheStoneWakesTheSleeperOnceAndTheLevelFailsThreeSecondsLater) {
     struct Case {
         const char* what;
