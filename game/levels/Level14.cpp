@@ -117,8 +117,12 @@ Level14::DragTarget Level14::targetAt(qb::Vec2 point) const {
 
 bool Level14::touchDown(const qb::Touch& touch) {
     qb::log::debug("TouchBegan");
+    // One finger at a time. The held finger down again is a new touch: its lift went unheard.
+    if (holdFinger >= 0 && touch.id != holdFinger) {
+        return false;
+    }
+    holdFinger = touch.id;
     touchStart = touch.location;
-    dragEnded = false;
     DragTarget hit = targetAt(touchStart);
     if (hit != kNothing) {
         dragTarget = hit;
@@ -130,7 +134,7 @@ bool Level14::touchDown(const qb::Touch& touch) {
 }
 
 void Level14::touchMove(const qb::Touch& touch) {
-    if (dragEnded) {
+    if (touch.id != holdFinger) {
         return;
     }
     qb::Vec2 offset = touch.location - touchStart;
@@ -203,8 +207,12 @@ void Level14::raiseRock(float dy) {
     }
 }
 
-void Level14::touchUp(const qb::Touch&) {
+void Level14::touchUp(const qb::Touch& touch) {
+    if (touch.id != holdFinger) {
+        return;
+    }
     letGo();
+    holdFinger = -1;
 }
 
 void Level14::onHintOpened() {
@@ -212,7 +220,7 @@ void Level14::onHintOpened() {
     // wearing the ant away after the box closes, and the fake sword would hang where it was
     // pulled to. Whatever the finger does after the box has closed moves nothing.
     letGo();
-    dragEnded = true;
+    holdFinger = -1;
 }
 
 void Level14::letGo() {

@@ -92,8 +92,10 @@ private:
     qb::Vec2 rockHome;
     float stoneStartX = 0;
     float stoneStartY = 0;
-    // The finger went on holding while the hint box was open; its drag ended there.
-    bool dragEnded = false;
+    // The finger whose touch the level holds; -1 when none. Other fingers are refused meanwhile:
+    // each touch down moves the start every drag is measured from, so a second finger would make
+    // the held thing jump, and could pull the fake sword out.
+    int holdFinger = -1;
 };
 
 }  // namespace game

@@ -305,6 +305,57 @@ TEST_F(Level14Test, TheSlabMovesOnlyUpAndDownAndStopsShortOfHalfTheHeightPlus20)
     EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 10 + 225);
 }
 
+TEST_F(Level14Test, ASecondFingerNeitherTakesHoldNorMovesWhatTheFirstHolds) {
+    // The first finger takes a thing and pulls it 60 up; a second goes down on `second` (the
+    // sky when null) and moves 150 left, then the first moves on to 65 up.
+    struct Case {
+        const char* what;
+        const char* held;
+        const char* second;
+        int target;
+    };
+    const Case cases[] = {
+        {"the fake sword, a finger in the sky", "Image_jia", nullptr, Level14::kFakeSword},
+        {"the fake sword, a finger on the glove", "Image_jia", "Image_shoutao",
+         Level14::kFakeSword},
+        {"the glove, a finger on the stone", "Image_shoutao", "Image_stone", Level14::kGlove},
+        {"the slab, a finger on the climber", "Image_shanyidong", nullptr, Level14::kRock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        begin();
+        rollStoneAway();
+        bool slab = c.target == Level14::kRock;
+        qb::Vec2 from = slab ? handle() : at(c.held);
+        qb::Vec2 start = at(c.held);
+        press(from, 0);
+        moveTo(from + qb::Vec2(0, 60), 0);
+        qb::Vec2 second = c.second ? at(c.second)
+                          : slab   ? kit::centreOf(level14->personBox())
+                                   : sky();
+        qb::Vec2 secondAt = c.second ? at(c.second) : qb::Vec2();
+        press(second, 1);
+        moveTo(second + qb::Vec2(-150, 0), 1);
+        moveTo(from + qb::Vec2(0, 65), 0);
+        hs().ticks(1);
+        EXPECT_EQ(outcome(), 0);
+        EXPECT_EQ(level14->dragged(), c.target);
+        EXPECT_EQ(at(c.held), start + qb::Vec2(0, 65));
+        if (c.second) {
+            EXPECT_EQ(at(c.second), secondAt);
+        }
+        // The second finger's lift lets go of nothing.
+        release(second + qb::Vec2(-150, 0), 1);
+        seconds(Level14::kSpringBackSeconds + 0.05);
+        EXPECT_EQ(at(c.held), start + qb::Vec2(0, 65));
+        release(from + qb::Vec2(0, 65), 0);
+        seconds(Level14::kSpringBackSeconds + 0.05);
+        EXPECT_EQ(at(c.held), c.target == Level14::kFakeSword ? start : start + qb::Vec2(0, 65));
+        EXPECT_EQ(outcome(), 0);
+    }
+}
+
 TEST_F(Level14Test, TheAntFadesOnlyWhileTheGloveIsHeld) {
     enum class Then { Stay, MoveAway, LetGo };
     struct Case {
