@@ -1,5 +1,6 @@
 #include "game/levels/Level14.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "engine/actions/MoveTo.h"
@@ -73,6 +74,7 @@ void Level14::place() {
     rockHome = rock->position();
     stoneStartX = stoneHome.x;
     stoneStartY = stoneHome.y;
+    rockStartY = rockHome.y;
 }
 
 qb::Rect Level14::realSwordBox() const {
@@ -200,7 +202,9 @@ void Level14::moveGlove(qb::Vec2 offset) {
 }
 
 void Level14::raiseRock(float dy) {
-    float newY = rockHome.y + dy;
+    // No lower than it lay at the start: pushed under the window, its handle would be out of
+    // reach and the level could no longer be won.
+    float newY = std::max(rockHome.y + dy, rockStartY);
     float limit = qb::Stage::get().winSize().height * 0.5f + kRaiseAboveMiddle;
     if (newY < limit) {
         rock->setPosition(rockHome.x, newY);

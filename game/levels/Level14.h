@@ -92,6 +92,7 @@ private:
     qb::Vec2 rockHome;
     float stoneStartX = 0;
     float stoneStartY = 0;
+    float rockStartY = 0;
     // The finger whose touch the level holds; -1 when none. Other fingers are refused meanwhile:
     // each touch down moves the start every drag is measured from, so a second finger would make
     // the held thing jump, and could pull the fake sword out.

@@ -283,7 +283,7 @@ TEST_F(Level14Test, TheSlabMovesOnlyUpAndDownAndStopsShortOfHalfTheHeightPlus20)
         {"up to exactly 260: it stays", {}, {0, 250}, 10},
         {"further up: it stays", {}, {0, 400}, 10},
         {"sideways and up: only up", {}, {80, 50}, 60},
-        {"down without a limit", {}, {0, -500}, -490},
+        {"down: no lower than it lay at the start", {}, {0, -500}, 10},
         {"from the handle's lower left corner", {-25, -32.5f}, {0, 40}, 50},
         {"from just left of the handle", {-26, 0}, {0, 40}, 10},
         {"from just below the handle", {0, -33.5f}, {0, 40}, 10},
@@ -303,6 +303,14 @@ TEST_F(Level14Test, TheSlabMovesOnlyUpAndDownAndStopsShortOfHalfTheHeightPlus20)
     begin();
     drag(handle(), handle() + qb::Vec2(0, 300), 4);
     EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 10 + 225);
+    release();
+    // Pushed down from high up it comes to rest where it lay, its handle in reach: a drag from
+    // there raises it again once another thing has been touched.
+    raiseRock(-400);
+    EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 10);
+    tap(at("Image_stone"));
+    raiseRock(220);
+    EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 230);
 }
 
 TEST_F(Level14Test, ASecondFingerNeitherTakesHoldNorMovesWhatTheFirstHolds) {
