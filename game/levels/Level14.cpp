@@ -1,6 +1,7 @@
 #include "game/levels/Level14.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "engine/actions/MoveTo.h"
@@ -22,6 +23,8 @@ constexpr float kAntBelowStone = 20.0f;
 constexpr float kSwordAbove = 30.0f;
 // The slab's middle stands this high at the start: most of it below the window.
 constexpr float kRockStartY = 10.0f;
+// The mountain's left face reaches this far below the window's bottom edge.
+constexpr double kSlopeFootY = -20.0;
 // Marks the fake sword's spring back, so that a finger taking it again can stop it.
 constexpr int kSpringBackTag = 14;
 
@@ -38,6 +41,7 @@ qb::Rect childBox(const qb::Node& parent, const qb::Node& child) {
 bool Level14::buildLevel() {
     kit::WidgetFinder find(*levelRoot, params().layout);
     mountain = find.as<qb::ImageView>("Image_shan");
+    slope = find.as<qb::ImageView>("Image_shanpo");
     person = find.as<qb::ImageView>("Image_ren");
     rock = find.as<qb::ImageView>("Image_shanyidong");
     realSword = find.as<qb::ImageView>("Image_zhenjian");
@@ -75,6 +79,31 @@ void Level14::place() {
     stoneStartX = stoneHome.x;
     stoneStartY = stoneHome.y;
     rockStartY = rockHome.y;
+    laySlope();
+}
+
+void Level14::laySlope() {
+    // The stone rolls along a line whose steepness follows the window's width, while the
+    // mountain keeps its size: its left face is drawn again for this window, in front of the
+    // mountain's own and behind the climber, its top edge (the picture's diagonal, lower left to
+    // upper right) just under the rolling stone, from the ledge the stone rests on to below the
+    // window's bottom. Where it runs lower than the picture's face, that stands above it as a
+    // terrace; where higher, it covers it.
+    qb::Size win = qb::Stage::get().winSize();
+    double rise = 2.0 * stoneStartY / (1.2 * win.width);
+    double radius = stone->contentSize().height * 0.5;
+    // How far above the face the middle of a disc rolling down it stands.
+    double lift = radius * std::sqrt(1.0 + rise * rise);
+    double topY = stoneStartY - radius;
+    double topX = stoneStartX + (lift - radius) / rise;
+    double footX = stoneStartX - (stoneStartY - lift - kSlopeFootY) / rise;
+    qb::Size picture = slope->contentSize();
+    float inMountain = 1.0f / mountain->scaleX();
+    slope->setScaleX(static_cast<float>((topX - footX) / picture.width) * inMountain);
+    slope->setScaleY(static_cast<float>((topY - kSlopeFootY) / picture.height) * inMountain);
+    qb::Vec2 middle{static_cast<float>((topX + footX) * 0.5),
+                    static_cast<float>((topY + kSlopeFootY) * 0.5)};
+    slope->setPosition(mountain->toNodeSpace(middle));
 }
 
 qb::Rect Level14::realSwordBox() const {

@@ -62,6 +62,7 @@ private:
 
     bool buildLevel() override;
     void place();
+    void laySlope();
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
@@ -76,6 +77,8 @@ private:
     void mayi(float dt);
 
     qb::ImageView* mountain = nullptr;
+    // The mountain's left face, drawn on its own so that it can lie under the stone's path.
+    qb::ImageView* slope = nullptr;
     qb::ImageView* person = nullptr;
     qb::ImageView* rock = nullptr;
     qb::ImageView* realSword = nullptr;

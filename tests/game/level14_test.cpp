@@ -470,6 +470,35 @@ TEST_F(Level14Test, AHeldDragEndsWhenTheHintBoxOpens) {
     }
 }
 
+TEST_F(Level14Test, OnEveryWindowShapeTheStoneRollsOnTheMountainsDrawnFace) {
+    // The face's top edge is its picture's diagonal, from the lower-left corner of its drawn box
+    // to the upper-right one. The stone, rolled by a share of the window's width, rests on it.
+    const float shares[] = {0.0f, 0.1f, 0.3f, 0.5f};
+    for (const WindowShape& shape : kWindowShapes) {
+        SCOPED_TRACE(shape.what);
+        fresh();
+        begin(shape.pixels);
+        qb::Rect face = find("Image_shanpo").worldBox();
+        qb::Vec2 foot = face.origin;
+        qb::Vec2 top{face.maxX(), face.maxY()};
+        float radius = find("Image_stone").contentSize().height * 0.5f;
+        // From the ledge the stone starts on to below the window.
+        EXPECT_NEAR(top.y, level14->stoneTop() - radius, 0.01);
+        EXPECT_LT(foot.y, 0);
+        qb::Vec2 edge = top - foot;
+        float startX = at("Image_stone").x;
+        for (float share : shares) {
+            SCOPED_TRACE(share);
+            if (share > 0) {
+                swipe(at("Image_stone"), {startX - share * width() - at("Image_stone").x, 0});
+            }
+            qb::Vec2 p = at("Image_stone") - foot;
+            float above = (edge.x * p.y - edge.y * p.x) / edge.length();
+            EXPECT_NEAR(above, radius, 0.05);
+        }
+    }
+}
+
 TEST_F(Level14Test, OnEveryWindowShapeTheSceneIsClearOfTheHudAndEveryWayWorks) {
     for (const WindowShape& shape : kWindowShapes) {
         SCOPED_TRACE(shape.what);
