@@ -1,5 +1,7 @@
 #include "game/levels/Level14.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "engine/actions/MoveTo.h"
@@ -21,6 +23,8 @@ constexpr float kAntBelowStone = 20.0f;
 constexpr float kSwordAbove = 30.0f;
 // The slab's middle stands this high at the start: most of it below the window.
 constexpr float kRockStartY = 10.0f;
+// The mountain's left face reaches this far below the window's bottom edge.
+constexpr double kSlopeFootY = -20.0;
 // Marks the fake sword's spring back, so that a finger taking it again can stop it.
 constexpr int kSpringBackTag = 14;
 
@@ -37,6 +41,7 @@ qb::Rect childBox(const qb::Node& parent, const qb::Node& child) {
 bool Level14::buildLevel() {
     kit::WidgetFinder find(*levelRoot, params().layout);
     mountain = find.as<qb::ImageView>("Image_shan");
+    slope = find.as<qb::ImageView>("Image_shanpo");
     person = find.as<qb::ImageView>("Image_ren");
     rock = find.as<qb::ImageView>("Image_shanyidong");
     realSword = find.as<qb::ImageView>("Image_zhenjian");
@@ -73,6 +78,32 @@ void Level14::place() {
     rockHome = rock->position();
     stoneStartX = stoneHome.x;
     stoneStartY = stoneHome.y;
+    rockStartY = rockHome.y;
+    laySlope();
+}
+
+void Level14::laySlope() {
+    // The stone rolls along a line whose steepness follows the window's width, while the
+    // mountain keeps its size: its left face is drawn again for this window, in front of the
+    // mountain's own and behind the climber, its top edge (the picture's diagonal, lower left to
+    // upper right) just under the rolling stone, from the ledge the stone rests on to below the
+    // window's bottom. Where it runs lower than the picture's face, that stands above it as a
+    // terrace; where higher, it covers it.
+    qb::Size win = qb::Stage::get().winSize();
+    double rise = 2.0 * stoneStartY / (1.2 * win.width);
+    double radius = stone->contentSize().height * 0.5;
+    // How far above the face the middle of a disc rolling down it stands.
+    double lift = radius * std::sqrt(1.0 + rise * rise);
+    double topY = stoneStartY - radius;
+    double topX = stoneStartX + (lift - radius) / rise;
+    double footX = stoneStartX - (stoneStartY - lift - kSlopeFootY) / rise;
+    qb::Size picture = slope->contentSize();
+    float inMountain = 1.0f / mountain->scaleX();
+    slope->setScaleX(static_cast<float>((topX - footX) / picture.width) * inMountain);
+    slope->setScaleY(static_cast<float>((topY - kSlopeFootY) / picture.height) * inMountain);
+    qb::Vec2 middle{static_cast<float>((topX + footX) * 0.5),
+                    static_cast<float>((topY + kSlopeFootY) * 0.5)};
+    slope->setPosition(mountain->toNodeSpace(middle));
 }
 
 qb::Rect Level14::realSwordBox() const {
@@ -117,8 +148,12 @@ Level14::DragTarget Level14::targetAt(qb::Vec2 point) const {
 
 bool Level14::touchDown(const qb::Touch& touch) {
     qb::log::debug("TouchBegan");
+    // One finger at a time. The held finger down again is a new touch: its lift went unheard.
+    if (holdFinger >= 0 && touch.id != holdFinger) {
+        return false;
+    }
+    holdFinger = touch.id;
     touchStart = touch.location;
-    dragEnded = false;
     DragTarget hit = targetAt(touchStart);
     if (hit != kNothing) {
         dragTarget = hit;
@@ -130,7 +165,7 @@ bool Level14::touchDown(const qb::Touch& touch) {
 }
 
 void Level14::touchMove(const qb::Touch& touch) {
-    if (dragEnded) {
+    if (touch.id != holdFinger) {
         return;
     }
     qb::Vec2 offset = touch.location - touchStart;
@@ -196,15 +231,21 @@ void Level14::moveGlove(qb::Vec2 offset) {
 }
 
 void Level14::raiseRock(float dy) {
-    float newY = rockHome.y + dy;
+    // No lower than it lay at the start: pushed under the window, its handle would be out of
+    // reach and the level could no longer be won.
+    float newY = std::max(rockHome.y + dy, rockStartY);
     float limit = qb::Stage::get().winSize().height * 0.5f + kRaiseAboveMiddle;
     if (newY < limit) {
         rock->setPosition(rockHome.x, newY);
     }
 }
 
-void Level14::touchUp(const qb::Touch&) {
+void Level14::touchUp(const qb::Touch& touch) {
+    if (touch.id != holdFinger) {
+        return;
+    }
     letGo();
+    holdFinger = -1;
 }
 
 void Level14::onHintOpened() {
@@ -212,7 +253,7 @@ void Level14::onHintOpened() {
     // wearing the ant away after the box closes, and the fake sword would hang where it was
     // pulled to. Whatever the finger does after the box has closed moves nothing.
     letGo();
-    dragEnded = true;
+    holdFinger = -1;
 }
 
 void Level14::letGo() {

@@ -62,6 +62,7 @@ private:
 
     bool buildLevel() override;
     void place();
+    void laySlope();
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
@@ -76,6 +77,8 @@ private:
     void mayi(float dt);
 
     qb::ImageView* mountain = nullptr;
+    // The mountain's left face, drawn on its own so that it can lie under the stone's path.
+    qb::ImageView* slope = nullptr;
     qb::ImageView* person = nullptr;
     qb::ImageView* rock = nullptr;
     qb::ImageView* realSword = nullptr;
@@ -92,8 +95,11 @@ private:
     qb::Vec2 rockHome;
     float stoneStartX = 0;
     float stoneStartY = 0;
-    // The finger went on holding while the hint box was open; its drag ended there.
-    bool dragEnded = false;
+    float rockStartY = 0;
+    // The finger whose touch the level holds; -1 when none. Other fingers are refused meanwhile:
+    // each touch down moves the start every drag is measured from, so a second finger would make
+    // the held thing jump, and could pull the fake sword out.
+    int holdFinger = -1;
 };
 
 }  // namespace game

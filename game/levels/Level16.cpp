@@ -15,6 +15,8 @@ constexpr int kCallerFrameCount = 4;
 constexpr const char* kSwimmerFrames = "qiujiu%d.png";
 constexpr const char* kRescuerFrames = "jiuren%d.png";
 constexpr const char* kRopeFrames = "pashengzi%d.png";
+// The stone with the rope it hangs by running up from its knot to its top edge.
+constexpr const char* kHungStone = "l16_stone_hung.png";
 constexpr int kTwoFrames = 2;
 
 float linear(float t) {
@@ -131,6 +133,7 @@ void Level16::throwRope() {
     float below = rope->contentSize().height * 0.5f + stone->contentSize().height * 0.5f;
     qb::Vec2 hangAt = stone->parent()->toNodeSpace({ropeAt.x, ropeAt.y - below});
     stone->runAction(qb::MoveTo::create(kHangSeconds, hangAt));
+    kit::showFrame(*stone, kHungStone);
     // It hangs in the river now, under the water like the swimmer was.
     stone->setLocalZOrder(swimmer->localZOrder());
     schedule("leftMan", kTick, [this](float dt) { leftMan(dt); });
@@ -166,6 +169,8 @@ void Level16::leftMan(float) {
     kit::showFrame(*rope, kRopeFrames, ropeFrame);
     if (climbTicks == kRopeRiseTick) {
         rope->setPositionY(rope->positionY() + kRopeRise);
+        // It hangs at the rope's end and rises with it.
+        stone->setPositionY(stone->positionY() + kRopeRise);
     }
     if (climbTicks == kAshoreTick) {
         unscheduleAll();

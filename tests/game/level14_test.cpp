@@ -283,7 +283,7 @@ TEST_F(Level14Test, TheSlabMovesOnlyUpAndDownAndStopsShortOfHalfTheHeightPlus20)
         {"up to exactly 260: it stays", {}, {0, 250}, 10},
         {"further up: it stays", {}, {0, 400}, 10},
         {"sideways and up: only up", {}, {80, 50}, 60},
-        {"down without a limit", {}, {0, -500}, -490},
+        {"down: no lower than it lay at the start", {}, {0, -500}, 10},
         {"from the handle's lower left corner", {-25, -32.5f}, {0, 40}, 50},
         {"from just left of the handle", {-26, 0}, {0, 40}, 10},
         {"from just below the handle", {0, -33.5f}, {0, 40}, 10},
@@ -303,6 +303,65 @@ TEST_F(Level14Test, TheSlabMovesOnlyUpAndDownAndStopsShortOfHalfTheHeightPlus20)
     begin();
     drag(handle(), handle() + qb::Vec2(0, 300), 4);
     EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 10 + 225);
+    release();
+    // Pushed down from high up it comes to rest where it lay, its handle in reach: a drag from
+    // there raises it again once another thing has been touched.
+    raiseRock(-400);
+    EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 10);
+    tap(at("Image_stone"));
+    raiseRock(220);
+    EXPECT_FLOAT_EQ(at("Image_shanyidong").y, 230);
+}
+
+TEST_F(Level14Test, ASecondFingerNeitherTakesHoldNorMovesWhatTheFirstHolds) {
+    // The first finger takes a thing and pulls it 60 up; a second goes down on `second` (the
+    // sky when null) and moves 150 left, then the first moves on to 65 up.
+    struct Case {
+        const char* what;
+        const char* held;
+        const char* second;
+        int target;
+    };
+    const Case cases[] = {
+        {"the fake sword, a finger in the sky", "Image_jia", nullptr, Level14::kFakeSword},
+        {"the fake sword, a finger on the glove", "Image_jia", "Image_shoutao",
+         Level14::kFakeSword},
+        {"the glove, a finger on the stone", "Image_shoutao", "Image_stone", Level14::kGlove},
+        {"the slab, a finger on the climber", "Image_shanyidong", nullptr, Level14::kRock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        begin();
+        rollStoneAway();
+        bool slab = c.target == Level14::kRock;
+        qb::Vec2 from = slab ? handle() : at(c.held);
+        qb::Vec2 start = at(c.held);
+        press(from, 0);
+        moveTo(from + qb::Vec2(0, 60), 0);
+        qb::Vec2 second = c.second ? at(c.second)
+                          : slab   ? kit::centreOf(level14->personBox())
+                                   : sky();
+        qb::Vec2 secondAt = c.second ? at(c.second) : qb::Vec2();
+        press(second, 1);
+        moveTo(second + qb::Vec2(-150, 0), 1);
+        moveTo(from + qb::Vec2(0, 65), 0);
+        hs().ticks(1);
+        EXPECT_EQ(outcome(), 0);
+        EXPECT_EQ(level14->dragged(), c.target);
+        EXPECT_EQ(at(c.held), start + qb::Vec2(0, 65));
+        if (c.second) {
+            EXPECT_EQ(at(c.second), secondAt);
+        }
+        // The second finger's lift lets go of nothing.
+        release(second + qb::Vec2(-150, 0), 1);
+        seconds(Level14::kSpringBackSeconds + 0.05);
+        EXPECT_EQ(at(c.held), start + qb::Vec2(0, 65));
+        release(from + qb::Vec2(0, 65), 0);
+        seconds(Level14::kSpringBackSeconds + 0.05);
+        EXPECT_EQ(at(c.held), c.target == Level14::kFakeSword ? start : start + qb::Vec2(0, 65));
+        EXPECT_EQ(outcome(), 0);
+    }
 }
 
 TEST_F(Level14Test, TheAntFadesOnlyWhileTheGloveIsHeld) {
@@ -408,6 +467,35 @@ TEST_F(Level14Test, AHeldDragEndsWhenTheHintBoxOpens) {
         EXPECT_EQ(antOpacity(), opacity);
         EXPECT_EQ(at("Image_jia"), level14->fakeSwordRest());
         EXPECT_EQ(outcome(), 0);
+    }
+}
+
+TEST_F(Level14Test, OnEveryWindowShapeTheStoneRollsOnTheMountainsDrawnFace) {
+    // The face's top edge is its picture's diagonal, from the lower-left corner of its drawn box
+    // to the upper-right one. The stone, rolled by a share of the window's width, rests on it.
+    const float shares[] = {0.0f, 0.1f, 0.3f, 0.5f};
+    for (const WindowShape& shape : kWindowShapes) {
+        SCOPED_TRACE(shape.what);
+        fresh();
+        begin(shape.pixels);
+        qb::Rect face = find("Image_shanpo").worldBox();
+        qb::Vec2 foot = face.origin;
+        qb::Vec2 top{face.maxX(), face.maxY()};
+        float radius = find("Image_stone").contentSize().height * 0.5f;
+        // From the ledge the stone starts on to below the window.
+        EXPECT_NEAR(top.y, level14->stoneTop() - radius, 0.01);
+        EXPECT_LT(foot.y, 0);
+        qb::Vec2 edge = top - foot;
+        float startX = at("Image_stone").x;
+        for (float share : shares) {
+            SCOPED_TRACE(share);
+            if (share > 0) {
+                swipe(at("Image_stone"), {startX - share * width() - at("Image_stone").x, 0});
+            }
+            qb::Vec2 p = at("Image_stone") - foot;
+            float above = (edge.x * p.y - edge.y * p.x) / edge.length();
+            EXPECT_NEAR(above, radius, 0.05);
+        }
     }
 }
 

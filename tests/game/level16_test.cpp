@@ -227,6 +227,9 @@ TEST_F(Level16Test, TheClimbTakesEightyTicksTheRopeRisingAtForty) {
         ASSERT_TRUE(until(13, [&] { return level->ticksClimbed() >= r.tick; }));
         EXPECT_EQ(level->ticksClimbed(), r.tick);
         EXPECT_FLOAT_EQ(boxOf("Image_paRope").midY(), startY + r.rise);
+        // The stone hangs at the rope's end, the rope it hangs by drawn up to its top.
+        EXPECT_NEAR(boxOf("Image_stone").maxY(), boxOf("Image_paRope").minY(), 0.01);
+        EXPECT_EQ(frameOf("Image_stone"), "l16_stone_hung.png");
         EXPECT_EQ(shown("Image_paRope"), r.ropeShown);
         EXPECT_EQ(shown("Image_shangan"), !r.ropeShown);
         EXPECT_EQ(frameOf("Image_paRope"), r.frame);
