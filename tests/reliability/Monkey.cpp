@@ -309,17 +309,34 @@ bool Monkey::towardsHome(Driver& d, std::mt19937_64& rng) {
     using game::automation::point;
     const std::string screen = d.screenName();
     const bool away = game::Global::getGlobalInstance()->getCurrentLevel() != home_;
-    // Another level (a win's "next" leads there) keeps the monkey a while, about 30 events;
-    // the map about two.
-    if (screen == "SucFaiPauLayer" && away && rng() % 3 == 0) {
-        d.tap(node("Button_menu"));
+    auto chance = [&](unsigned n) { return rng() % n == 0; };
+    auto tapped = [&](const char* name) {
+        if (!d.locate(node(name))) {
+            return false;
+        }
+        d.tap(node(name));
         return true;
+    };
+    // Each screen off the way keeps the monkey a while before it takes the way back: the map and
+    // the menu about two events, the exit dialog and an overlay about four, another level (a
+    // win's "next" leads there) about thirty.
+    if (screen == "MainMenu") {
+        return chance(2) && tapped("Button_play");
     }
-    if (isLevel(screen) && away && rng() % 30 == 0) {
-        d.tap(node("Button_pause"));
-        return true;
+    if (screen == "ExitLayer") {
+        return chance(4) && tapped("exit_no");
     }
-    if (screen != "LevelWorld" || rng() % 2 == 0) {
+    if (screen == "SucFaiPauLayer") {
+        if (away) {
+            return chance(3) && tapped("Button_menu");
+        }
+        return chance(4) &&
+               (tapped("Button_continue") || tapped("Button_retry") || tapped("Button_menu"));
+    }
+    if (isLevel(screen)) {
+        return away && chance(30) && tapped("Button_pause");
+    }
+    if (screen != "LevelWorld" || !chance(2)) {
         return false;
     }
     const std::string slot = "level" + std::to_string(home_);
@@ -354,9 +371,22 @@ bool Monkey::probe(Driver& d, std::string& why) {
               " (now on " + d.screenName() + ")";
         return false;
     };
+    // An overlay's "menu" leads to the map; but level 12's overlay sends a touch no button takes
+    // to the main menu, and the pause tap of the tick the level ends in lands on it.
+    auto leavesOverlay = [&](const char* how) {
+        for (int i = 0; i < 240; ++i) {
+            const std::string now = d.screenName();
+            if (now == "LevelWorld" ||
+                (now == "MainMenu" && game::Global::getGlobalInstance()->getCurrentLevel() == 12)) {
+                return true;
+            }
+            d.frames(1);
+        }
+        return reaches("LevelWorld", how);
+    };
     if (d.overlayOutcome() != 0) {
         d.tap(node("Button_menu"));
-        return reaches("LevelWorld", "its \"menu\"");
+        return leavesOverlay("its \"menu\"");
     }
     if (screen == "ExitLayer") {
         d.tap(node("exit_no"));
@@ -401,7 +431,7 @@ bool Monkey::probe(Driver& d, std::string& why) {
         return false;
     }
     d.tap(node("Button_menu"));
-    return reaches("LevelWorld", "pause -> menu");
+    return leavesOverlay("pause -> menu");
 }
 
 bool Monkey::onYes(Driver& d, Vec2 p) {
