@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -98,6 +99,8 @@ TEST(Monkey, StormDrawingAndKeepingOneStore) {
         o.windows.push_back(shape.pixels * 0.5f);
     }
     storm(o);
+    std::error_code ec;
+    std::filesystem::remove_all(o.storeDir, ec);
 }
 
 }  // namespace
