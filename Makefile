@@ -38,7 +38,8 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
-# The long reliability runs under the sanitizers: 1000 kills of a writer, 1 000 000 monkey events.
+# The long reliability runs under the sanitizers: 1000 kills of a writer, 1 000 000 monkey events
+# (and a fiftieth of that on the software renderer).
 soak: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
