@@ -17,6 +17,7 @@
 #include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/TiltTip.h"
 #include "engine/platform/sdl/Viewport.h"
+#include "engine/platform/web/IdleAudio.h"
 #include "engine/platform/web/WebBridge.h"
 #include "engine/platform/web/WebStore.h"
 #include "engine/render/SdlRenderer.h"
@@ -77,6 +78,7 @@ struct WebHost::Impl {
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
     SdlRenderer* renderer = nullptr;  // owned by the stage
+    IdleAudio* audio = nullptr;       // owned by the stage
     std::unique_ptr<Stage> stage;
     std::unique_ptr<Viewport> viewport;
     Application* app = nullptr;
@@ -181,7 +183,9 @@ bool WebHost::open() {
     m.stage = std::make_unique<Stage>(landscape);
     m.viewport = std::make_unique<Viewport>(m.stage->winSize(), pixels);
     m.stage->setRenderer(std::move(renderer));
-    m.stage->setAudio(std::make_unique<SdlMixerAudio>());
+    auto audio = std::make_unique<IdleAudio>(std::make_unique<SdlMixerAudio>());
+    m.audio = audio.get();
+    m.stage->setAudio(std::move(audio));
     m.stage->setBridge(std::make_unique<WebBridge>());
     m.stage->setStore(std::make_unique<WebStore>(options_.saveFolder));
 
@@ -385,6 +389,10 @@ void WebHost::frame() {
             return;
         }
     }
+    // The effects' preloads, one a frame once the first is shown: the browser's idle time.
+    if (m.firstFrameTold) {
+        m.audio->idle();
+    }
 }
 
 void WebHost::finish() {
@@ -456,6 +464,10 @@ std::string WebHost::sceneName() const {
     return name;
 }
 
+int WebHost::fingersDown() const {
+    return static_cast<int>(impl_->fingers.size());
+}
+
 std::string WebHost::storeValue(const std::string& key) const {
     const auto& m = *impl_;
     if (!m.stage || !m.stage->store().has(key)) {
@@ -508,6 +520,11 @@ EMSCRIPTEN_KEEPALIVE const char* qb_web_scene() {
     auto* h = qb::WebHost::current();
     out = h ? h->sceneName() : "";
     return out.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int qb_web_fingers() {
+    auto* h = qb::WebHost::current();
+    return h ? h->fingersDown() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qb_web_store(const char* key) {

@@ -57,6 +57,8 @@ public:
     // A design point -> CSS pixels of the page (the canvas fills it).
     void toPage(double& x, double& y) const;
     std::string sceneName() const;
+    // Fingers on the touch screen now, as the game sees them.
+    int fingersDown() const;
     std::string storeValue(const std::string& key) const;
 
 private:

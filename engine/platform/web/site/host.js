@@ -144,6 +144,7 @@
       return { x: parseFloat(xy[0]), y: parseFloat(xy[1]) };
     },
     scene: function () { return Module.ccall("qb_web_scene", "string", [], []); },
+    fingers: function () { return Module._qb_web_fingers(); },
     store: function (key) { return Module.ccall("qb_web_store", "string", ["string"], [key]); },
     level: function (n) { return Module._qb_web_level ? Module._qb_web_level(n) === 1 : false; },
     running: function () { return running; }
