@@ -57,6 +57,8 @@ class Server:
             def log_message(self, format, *args):
                 pass
 
+        serve.prepare(site)
+        serve.prepare(bare)
         self.httpd = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(Handler, directory=site))
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
@@ -269,6 +271,10 @@ def play_with_touches(page, path, log):
                 page.browser.pump(1 / 60)
             elif cmd in ("drag", "swipe", "twofinger", "hold"):
                 play_gesture(page, w, where)
+            elif cmd == "accel":
+                tilt(page, float(w[1]), float(w[2]), float(w[3]))
+                page.browser.pump(float(w[5]))
+                tilt(page, 0, 0, -1)
             elif cmd == "key" and w[1] == "back":
                 page.key("Escape", "Escape", 27)
                 page.browser.pump(1 / 60)
@@ -277,6 +283,16 @@ def play_with_touches(page, path, log):
         except cdp.CdpError as e:
             raise Failure(f"{where}: {e}")
     log(f"played {os.path.basename(path)} with touches")
+
+
+def tilt(page, x, y, z):
+    """Holds the phone so that the game reads (x, y, z) in g: the sensor gives the push against
+    gravity in the device's axes, which the screen's orientation turns."""
+    g = 9.80665
+    sx, sy, sz = -x * g, -y * g, -z * g
+    angle = page.eval("(screen.orientation && screen.orientation.angle) || 0") % 360
+    dx, dy = {0: (sx, sy), 90: (sy, -sx), 180: (-sx, -sy), 270: (-sy, sx)}[angle]
+    page.accelerometer(dx, dy, sz)
 
 
 def play_gesture(page, w, where):
@@ -385,11 +401,11 @@ def main():
 
     def load_time():
         # One run: on the same server and in the same browser (warmed by a page of its own
-        # first), the bare SDL page loaded once, then the game, each as a first visit. Three such
+        # first), the bare SDL page loaded once, then the game, each as a first visit. Five such
         # runs, each in a fresh browser, give the median. Then five more loads of each in turn
         # in this browser, from its caches.
         runs = []
-        for _ in range(3):
+        for _ in range(5):
             fresh = cdp.Browser()
             try:
                 p = fresh.new_page()
@@ -405,7 +421,7 @@ def main():
             finally:
                 fresh.close()
         runs.sort(key=lambda r: r[1] / r[0])
-        first_bare, first_game = runs[1]
+        first_bare, first_game = runs[2]
 
         bare, game = [], []
         for _ in range(5):
@@ -422,9 +438,9 @@ def main():
         run.figures["first_frame_ms"] = {
             "first_visit": {"bare": round(first_bare), "game": round(first_game),
                             "ratio": round(first_game / first_bare, 2),
-                            "ratios_of_3": [round(r[1] / r[0], 2) for r in runs]},
+                            "ratios_of_5": [round(r[1] / r[0], 2) for r in runs]},
             "cached_median_of_5": {"bare": round(b), "game": round(g), "ratio": round(g / b, 2)}}
-        run.log(f"first frame, first visit (median of 3 runs): bare SDL page {first_bare:.0f} ms, "
+        run.log(f"first frame, first visit (median of 5 runs): bare SDL page {first_bare:.0f} ms, "
                 f"game {first_game:.0f} ms, ratio {first_game / first_bare:.2f}; from the caches "
                 f"(median of 5): {b:.0f} ms and {g:.0f} ms, ratio {g / b:.2f}")
 
@@ -553,6 +569,20 @@ def main():
         play_with_touches(p, os.path.join(a.walkthroughs, "level3_solve.qbs"), run.log)
         check(outcome(p) == 1, "level 3 solved")
 
+    def tilted():
+        # A tab of its own with the emulated sensor: level 4 is won by tilting the phone.
+        p = browser.new_page()
+        p.size(960, 540)
+        p.motion_sensor()
+        open_game(p, server.url)
+        wait_menu(p)
+        check(p.eval("Module.qbHasMotion"), "the page hears the motion sensor")
+        play_with_touches(p, os.path.join(a.walkthroughs, "level4_solve.qbs"), run.log)
+        check(outcome(p) == 1, "level 4 solved by tilting")
+        p.screenshot(os.path.join(a.out, "level4-tilted-16x9.png"))
+        p.close()
+        tabs["page"].send("Page.bringToFront")
+
     def two_fingers():
         if not os.path.exists(level12):
             return "no walkthroughs/level12_solve.qbs in this tree yet"
@@ -577,6 +607,13 @@ def main():
             wait_scene(p, "Level1", 5)
             p.browser.pump(1.0)
             p.screenshot(os.path.join(a.out, f"level1-{label}.png"))
+        # An upright phone: the game is made for its sideways shape and the page asks to turn.
+        p.size(400, 800)
+        open_game(p, server.url)
+        wait_scene(p, "loadingScene", 5)
+        check(p.eval("getComputedStyle(document.getElementById('turn')).display") == "flex",
+              "the note to turn the phone on an upright phone")
+        p.screenshot(os.path.join(a.out, "upright-phone.png"))
         p.size(960, 540)
         errors = console_errors(p)
         check(not errors, "no console errors: " + short(errors))
@@ -593,6 +630,7 @@ def main():
         run.case("?script= plays only shipped walkthroughs", no_foreign_script)
         run.case("two fingers down at once reach the game as two", several_fingers)
         run.case("level 3 solved with a hold and a swipe (touches)", gestures)
+        run.case("level 4 solved by tilting the phone (its motion sensor)", tilted)
         run.case("level 12 solved with two-finger touches", two_fingers)
         run.case("screenshots at 4:3, 16:9 and 21:9", aspects)
     finally:

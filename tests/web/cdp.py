@@ -178,6 +178,21 @@ class Page:
             self.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
                                                  "windowsVirtualKeyCode": keycode})
 
+    def motion_sensor(self):
+        """An emulated motion sensor (accelerometer, linear acceleration and gyroscope, all
+        three of which the browser's devicemotion needs), lying flat."""
+        self.browser.send("Browser.grantPermissions", {"permissions": ["sensors"]})
+        for kind in ("accelerometer", "linear-acceleration", "gyroscope"):
+            self.send("Emulation.setSensorOverrideEnabled", {"enabled": True, "type": kind})
+            self.send("Emulation.setSensorOverrideReadings",
+                      {"type": kind, "reading": {"xyz": {"x": 0, "y": 0, "z": 0}}})
+        self.accelerometer(0, 0, 9.80665)
+
+    def accelerometer(self, x, y, z):
+        """The sensor's reading in the device's axes, in m/s² (flat, face up: 0, 0, 9.8)."""
+        self.send("Emulation.setSensorOverrideReadings",
+                  {"type": "accelerometer", "reading": {"xyz": {"x": x, "y": y, "z": z}}})
+
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:
