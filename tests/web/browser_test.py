@@ -66,6 +66,7 @@ class Server:
 
     def close(self):
         self.httpd.shutdown()
+        self.httpd.server_close()
 
 
 class Failure(Exception):
@@ -583,6 +584,35 @@ def main():
         p.close()
         tabs["page"].send("Page.bringToFront")
 
+    def installable_offline():
+        # What Chromium itself says of the manifest and of installing the site; then the game
+        # with its server gone, from the service worker's copy. A server of its own: a worker
+        # belongs to its origin, and this one is shut down.
+        own = Server(a.site, a.bare)
+        p = browser.new_page()
+        p.size(960, 540)
+        try:
+            open_game(p, own.url)
+            # Active once every file is in its cache.
+            p.eval("navigator.serviceWorker.ready.then(function () { return true; })")
+            open_game(p, own.url)
+            check(p.eval("!!navigator.serviceWorker.controller"), "the page under its worker")
+            manifest = p.send("Page.getAppManifest")
+            check(not manifest.get("errors"), f"a manifest without errors: {manifest['errors']}")
+            errors = p.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
+            check(not errors, f"installable: {[e.get('errorId') for e in errors]}")
+            own.close()
+            own = None
+            open_game(p, p.eval("location.href"))
+            wait_menu(p)
+            errors = console_errors(p)
+            check(not errors, "no console errors offline: " + short(errors))
+        finally:
+            if own:
+                own.close()
+            p.close()
+            tabs["page"].send("Page.bringToFront")
+
     def two_fingers():
         if not os.path.exists(level12):
             return "no walkthroughs/level12_solve.qbs in this tree yet"
@@ -631,6 +661,7 @@ def main():
         run.case("two fingers down at once reach the game as two", several_fingers)
         run.case("level 3 solved with a hold and a swipe (touches)", gestures)
         run.case("level 4 solved by tilting the phone (its motion sensor)", tilted)
+        run.case("installable, and it plays offline", installable_offline)
         run.case("level 12 solved with two-finger touches", two_fingers)
         run.case("screenshots at 4:3, 16:9 and 21:9", aspects)
     finally:
