@@ -64,7 +64,7 @@ web-serve: web
 # The browser test: headless Chromium plays the site (tests/web/README in docs/web.md).
 web-test: web
 	bash scripts/build-web.sh --bare build/web-build build/web-bare $(JOBS)
-	/usr/bin/python3 tests/web/browser_test.py --site build/web --bare build/web-bare \
+	/usr/bin/python3 -B tests/web/browser_test.py --site build/web --bare build/web-bare \
 	  --out build/web-test --walkthroughs walkthroughs
 
 format:
