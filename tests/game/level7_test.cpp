@@ -110,10 +110,10 @@ TEST_F(Level7Test, ALaunchGoesTowardsTheTouchAndEndsAsTheBoardDecides) {
         // The step is 1600 a tick: the ball is held at the side instead of leaving the board.
         {"very flat", {200, 0.5f}, true, Level7::kNoDrag, 512, "right", 2},
     };
-    for (qb::Size size : {qb::Size{960, 540}, qb::Size{1024, 768}, qb::Size{1260, 540}}) {
+    for (const WindowShape& shape : kWindowShapes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(size.width)));
-            begin(size);
+            SCOPED_TRACE(std::string(c.what) + " at " + shape.what);
+            begin(shape.pixels);
             launchBy(c.offset);
             EXPECT_EQ(level7->isLaunched(), c.launches);
             EXPECT_EQ(level7->drag(), c.drag);

@@ -319,9 +319,9 @@ TEST_F(Level8Test, ADragHeldWhileTheHintBoxOpensEndsThere) {
 }
 
 TEST_F(Level8Test, OnEveryWindowShapeTheSceneStaysClearOfTheHudAndInReach) {
-    for (qb::Size size : {qb::Size{1024, 768}, qb::Size{960, 540}, qb::Size{1260, 540}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + "x" +
-                     std::to_string(static_cast<int>(size.height)));
+    for (const WindowShape& shape : kWindowShapes) {
+        SCOPED_TRACE(shape.what);
+        qb::Size size = shape.pixels;
         fresh();
         begin(size);
         qb::Rect window{0, 0, hs().win().width, hs().win().height};
