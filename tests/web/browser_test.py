@@ -217,10 +217,36 @@ def parse_target(words, i):
     return words[i], i + 1
 
 
+class Clock:
+    """The script's own time against the wall's. Each line moves it as the line moves the game's
+    time in the automation (an input line one tick, `wait S` S seconds), and the page waits for
+    the wall to catch up: the time the protocol's calls take is absorbed, not added up."""
+
+    def __init__(self, page):
+        self.page = page
+        self.start = time.time()
+        self.t = 0.0
+
+    def advance(self, seconds):
+        self.t += seconds
+        lag = self.start + self.t - time.time()
+        if lag > 0:
+            self.page.browser.pump(lag)
+
+    def tick(self):
+        self.advance(1 / 60)
+
+    def now(self):
+        """After a line whose length the game decided (`until`, a level being made)."""
+        self.t = max(self.t, time.time() - self.start)
+
+
 def play_with_touches(page, path, log):
     """Plays a walkthrough's input and its scene/outcome/visibility expectations with real
-    events. Lines the page cannot observe (sounds, messages, shots, presets) are passed over."""
+    events at real speed. Lines the page cannot observe (sounds, messages, frames, shots,
+    presets) are passed over."""
     fingers = {}
+    clock = Clock(page)
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.split("#", 1)[0].strip() if not raw.lstrip().startswith("#") else ""
         if not line:
@@ -231,30 +257,38 @@ def play_with_touches(page, path, log):
         try:
             if cmd == "level":
                 check(page.eval(f"window.qbHost.level({int(w[1])})"), f"level {w[1]} to open")
-                page.browser.pump(0.1)
+                clock.now()
+                clock.tick()
             elif cmd == "wait":
-                page.browser.pump(float(w[1]))
+                clock.advance(float(w[1]))
             elif cmd == "frames":
-                page.browser.pump(int(w[1]) / 60)
+                clock.advance(int(w[1]) / 60)
             elif cmd in ("until", "expect"):
                 seconds = float(w[-1]) if cmd == "until" else 0
                 what = w[1:-2] if cmd == "until" else w[1:]
                 if what[0] == "scene":
-                    expr = lambda: scene(page) == what[1]  # noqa: E731
+                    holds = lambda: scene(page) == what[1]  # noqa: E731
                 elif what[0] == "outcome":
-                    expr = lambda: outcome(page) == int(what[1])  # noqa: E731
+                    holds = lambda: outcome(page) == int(what[1])  # noqa: E731
                 elif what[0] == "visible":
-                    expr = lambda: locate(page, what[1]) is not None  # noqa: E731
+                    holds = lambda: locate(page, what[1]) is not None  # noqa: E731
                 elif what[0] == "hidden":
-                    expr = lambda: locate(page, what[1]) is None  # noqa: E731
+                    holds = lambda: locate(page, what[1]) is None  # noqa: E731
                 else:
                     continue
-                deadline = time.time() + seconds + 0.5
-                while not expr():
+                # A little slack: the page's frames and the wall's seconds are not in lockstep.
+                deadline = time.time() + seconds + 0.25
+                while not holds():
                     check(time.time() < deadline, f"{where}: held not")
-                    page.browser.pump(0.05)
+                    page.browser.pump(0.02)
+                if cmd == "until":
+                    clock.now()
             elif cmd == "tap":
-                tap(page, w[1])
+                at = target_point(page, w[1])
+                check(at is not None, f"{where}: {w[1]} not shown")
+                page.touch("touchStart", [(0, *at)])
+                page.touch("touchEnd", [])
+                clock.tick()
             elif cmd in ("down", "move", "up"):
                 # The protocol takes every finger still down with each event.
                 i = 1
@@ -269,18 +303,18 @@ def play_with_touches(page, path, log):
                         fingers[fid] = at
                 kind = {"down": "touchStart", "move": "touchMove", "up": "touchEnd"}[cmd]
                 page.touch(kind, [(f, *at) for f, at in sorted(fingers.items())])
-                page.browser.pump(1 / 60)
+                clock.tick()
             elif cmd in ("drag", "swipe", "twofinger", "hold"):
-                play_gesture(page, w, where)
+                play_gesture(page, clock, w, where)
             elif cmd == "accel":
                 tilt(page, float(w[1]), float(w[2]), float(w[3]))
-                page.browser.pump(float(w[5]))
+                clock.advance(float(w[5]))
                 tilt(page, 0, 0, -1)
             elif cmd == "key" and w[1] == "back":
                 page.key("Escape", "Escape", 27)
-                page.browser.pump(1 / 60)
-            # size, store, shot, accel and the expectations on sounds, messages and the
-            # store are the automation's to check; the page cannot see them.
+                clock.tick()
+            # size, store, shot and the expectations on sounds, messages, frames and the store
+            # are the automation's to check; the page cannot see them.
         except cdp.CdpError as e:
             raise Failure(f"{where}: {e}")
     log(f"played {os.path.basename(path)} with touches")
@@ -296,15 +330,18 @@ def tilt(page, x, y, z):
     page.accelerometer(dx, dy, sz)
 
 
-def play_gesture(page, w, where):
+def play_gesture(page, clock, w, where):
+    """drag, swipe, twofinger and hold, a step a tick as the automation makes them."""
     cmd = w[0]
     a, i = parse_target(w, 1)
     if cmd == "hold":
         start = target_point(page, a)
         check(start is not None, f"{where}: {a} not shown")
         page.touch("touchStart", [(0, *start)])
-        page.browser.pump(float(w[i + 1]))
+        clock.tick()
+        clock.advance(float(w[i + 1]))
         page.touch("touchEnd", [])
+        clock.tick()
         return
     b = None
     if cmd == "drag":
@@ -329,18 +366,15 @@ def play_gesture(page, w, where):
             moves.append((1, db, (db[0] + by[0], db[1] + by[1])))
     paths = [(f, to_page(page, *s), to_page(page, *e)) for f, s, e in moves]
     page.touch("touchStart", [(f, *s) for f, s, _ in paths])
+    clock.tick()
     steps = max(1, round(seconds * 60))
-    t0 = time.time()
     for k in range(1, steps + 1):
         f = k / steps
         page.touch("touchMove", [(fid, s[0] + (e[0] - s[0]) * f, s[1] + (e[1] - s[1]) * f)
                                  for fid, s, e in paths])
-        # Real speed: each move at its own moment.
-        lag = t0 + k / 60 - time.time()
-        if lag > 0:
-            page.browser.pump(lag)
+        clock.tick()
     page.touch("touchEnd", [])
-    page.browser.pump(1 / 60)
+    clock.tick()
 
 
 # --- the test ---
