@@ -20,7 +20,7 @@ packages=(
   fonts-dejavu-core xvfb xauth valgrind
 )
 if [ $web -eq 1 ]; then
-  packages+=(emscripten binaryen chromium python3-websocket dpkg-dev)
+  packages+=(emscripten binaryen chromium python3-websocket python3-fonttools dpkg-dev)
 fi
 
 sudo_cmd=()

@@ -62,6 +62,8 @@ set(QB_WEB_LINK_FLAGS
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString','FS','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main']")
 set(QB_WEB_SITE_DIR "${CMAKE_CURRENT_LIST_DIR}/site")
+# Debian's own Python, whose packages (fontTools) install-deps.sh puts in.
+find_program(QB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 # qb_web_program(TARGET SOURCE [ASYNCIFY]): a wasm program; its .js goes to the site folder.
 function(qb_web_program target source)
@@ -79,20 +81,35 @@ function(qb_web_program target source)
   endif()
 endfunction()
 
-# qb_web_package(TARGET DATA SOURCE MOUNT OUTPUT_DIR): files under SOURCE packed into DATA(.data,
-# .js) for the page to load before a program starts, seen by it under MOUNT.
+# qb_web_package(TARGET DATA SOURCE MOUNT OUTPUT_DIR [SMALLER]): files under SOURCE packed into
+# DATA(.data, .js) for the page to load before a program starts, seen by it under MOUNT. With
+# SMALLER the tree goes through pack-assets.py first (pictures deflated again, fonts cut down).
 function(qb_web_package target data source mount outdir)
+  cmake_parse_arguments(P "SMALLER" "" "" ${ARGN})
   find_program(QB_FILE_PACKAGER file_packager.py PATHS /usr/share/emscripten/tools
     "${EMSCRIPTEN_ROOT_PATH}/tools" REQUIRED)
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${source}/*")
+  set(_tree "${source}")
+  set(_depends ${_files})
+  if(P_SMALLER)
+    set(_tree "${CMAKE_BINARY_DIR}/${target}-tree")
+    add_custom_command(OUTPUT "${_tree}.stamp"
+      COMMAND "${QB_SYSTEM_PYTHON}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pack-assets.py"
+              "${source}" "${_tree}"
+      COMMAND ${CMAKE_COMMAND} -E touch "${_tree}.stamp"
+      DEPENDS ${_files} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pack-assets.py"
+      COMMENT "Making ${source} smaller for the browser"
+      VERBATIM)
+    set(_depends "${_tree}.stamp")
+  endif()
   add_custom_command(OUTPUT "${outdir}/${data}.data" "${outdir}/${data}.js"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-            python3 ${QB_FILE_PACKAGER} "${outdir}/${data}.data" "--preload" "${source}@${mount}"
+            python3 ${QB_FILE_PACKAGER} "${outdir}/${data}.data" "--preload" "${_tree}@${mount}"
             "--exclude" "*/.assetc-manifest.json" "--js-output=${outdir}/${data}.js"
             "--no-node"
-    DEPENDS ${_files}
-    COMMENT "Packing ${source} into ${data}.data"
+    DEPENDS ${_depends}
+    COMMENT "Packing ${_tree} into ${data}.data"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${outdir}/${data}.data" "${outdir}/${data}.js")
 endfunction()
