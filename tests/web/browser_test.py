@@ -48,6 +48,18 @@ class Server:
         site, bare = os.path.abspath(site), os.path.abspath(bare)
 
         class Handler(serve.Handler):
+            def do_GET(self):
+                if self.path == "/warm":
+                    # A page of the test's own, to warm the browser's network side.
+                    body = b"<!doctype html><link rel=icon href='data:,'><p>warm</p>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                super().do_GET()
+
             def translate_path(self, path):
                 if path.startswith("/bare/"):
                     rel = path[len("/bare/"):].split("?")[0] or "index.html"
@@ -435,8 +447,8 @@ def main():
     level12 = os.path.join(a.walkthroughs, "level12_solve.qbs")
 
     def load_time():
-        # One run: on the same server and in the same browser (warmed by a page of its own
-        # first), the bare SDL page loaded once, then the game, each as a first visit. Five such
+        # One run: on the same server and in the same browser (warmed by a page of the test's
+        # own first), the bare SDL page loaded once, then the game, each as a first visit. Five such
         # runs, each in a fresh browser, give the median. Then five more loads of each in turn
         # in this browser, from its caches.
         runs = []
@@ -445,7 +457,8 @@ def main():
             try:
                 p = fresh.new_page()
                 p.size(960, 540)
-                p.navigate("data:text/html,<p>warm</p>")
+                p.navigate(server.url + "warm")
+                p.wait_for("document.readyState === 'complete'", 10, "the warming page")
                 fresh.pump(0.3)
                 p.navigate(server.url + "bare/")
                 bare = p.wait_for("window.qbFirstFrameAt", 30, "the bare page's first frame")
