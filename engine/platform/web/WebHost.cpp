@@ -52,7 +52,6 @@ EM_JS(void, qb_page_ended, (), {
     if (Module.qbEnded)
         Module.qbEnded();
 });
-EM_JS(int, qb_page_has_motion, (), { return Module.qbHasMotion ? 1 : 0; });
 
 // The drawing-order walk: children below, the node, children above; hidden subtrees skipped.
 void frontMostVisible(Node* n, const std::string& name, Node*& found) {
@@ -190,7 +189,7 @@ bool WebHost::open() {
     m.stage->setStore(std::make_unique<WebStore>(options_.saveFolder));
 
     m.stage->setForeground([&m](Renderer& r, Size win) {
-        if (!m.motionSeen && m.stage->input().accelerometerEnabled() && !qb_page_has_motion()) {
+        if (!m.motionSeen && m.stage->input().accelerometerEnabled()) {
             m.tiltTip.draw(r, win);
         }
     });
