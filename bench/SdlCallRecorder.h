@@ -65,6 +65,10 @@ public:
     static void keepPixels(bool on);
     static const std::unordered_map<SDL_Texture*, TextureCopy>& textures();
 
+    // Every drawing call (clear, copy, fill, triangles) reaches SDL, and the record, twice:
+    // waste the measures must see.
+    static void drawTwice(bool on);
+
     // How often the engine asked SDL_mixer to load music and effects.
     static int musicLoads();
     static int effectLoads();
