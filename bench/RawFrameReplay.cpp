@@ -63,6 +63,9 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
         }
         SDL_SetTextureBlendMode(t, from.blend);
         SDL_SetTextureScaleMode(t, from.scale);
+        // As the engine left them before the frame: it tells SDL only what changes.
+        SDL_SetTextureColorMod(t, from.mods[0], from.mods[1], from.mods[2]);
+        SDL_SetTextureAlphaMod(t, from.mods[3]);
         textures_[c.texture] = t;
     }
 }

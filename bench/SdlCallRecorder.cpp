@@ -246,6 +246,11 @@ int __wrap_SDL_RenderClear(SDL_Renderer* r) {
 }
 
 int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 red, Uint8 g, Uint8 b) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.mods[0] = red;
+        it->second.mods[1] = g;
+        it->second.mods[2] = b;
+    }
     if (state().recording) {
         Call c = qb::bench::call(Call::Op::ColorMod, t);
         c.rgba[0] = red;
@@ -257,6 +262,9 @@ int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 red, Uint8 g, Uint8 b) {
 }
 
 int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.mods[3] = a;
+    }
     if (state().recording) {
         Call c = qb::bench::call(Call::Op::AlphaMod, t);
         c.rgba[3] = a;
