@@ -13,5 +13,9 @@ void registerLaunch();
 // Modes the runner starts in processes of their own (see main.cpp).
 int runInstructionCount(const char* screen, int frames);
 int runMemory(int levelChanges);
+int runFrameCalls(const char* screen, int after);
+int runAllocationTrace(const char* screen, int frames);
+// only: one level (0: every level).
+int runLevelChange(bool windowed, int only);
 
 }  // namespace qb::bench

@@ -1,5 +1,7 @@
 #include "bench/RawFrameReplay.h"
 
+#include <vector>
+
 namespace qb::bench {
 
 RawFrameReplay::RawFrameReplay(int width, int height) {
@@ -8,10 +10,24 @@ RawFrameReplay::RawFrameReplay(int width, int height) {
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (renderer_) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        window_ = SDL_CreateTexture(renderer_, surface_->format->format, SDL_TEXTUREACCESS_STATIC,
+                                    width, height);
+    }
+    if (window_) {
+        // Any picture will do; this one is not all of one colour.
+        std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+        }
+        SDL_UpdateTexture(window_, nullptr, pixels.data(), width * 4);
+        SDL_SetTextureBlendMode(window_, SDL_BLENDMODE_NONE);
     }
 }
 
 RawFrameReplay::~RawFrameReplay() {
+    if (window_) {
+        SDL_DestroyTexture(window_);
+    }
     for (auto& [from, to] : textures_) {
         SDL_DestroyTexture(to);
     }
@@ -47,8 +63,17 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
         }
         SDL_SetTextureBlendMode(t, from.blend);
         SDL_SetTextureScaleMode(t, from.scale);
+        // As the engine left them before the frame: it tells SDL only what changes.
+        SDL_SetTextureColorMod(t, from.mods[0], from.mods[1], from.mods[2]);
+        SDL_SetTextureAlphaMod(t, from.mods[3]);
         textures_[c.texture] = t;
     }
+}
+
+void RawFrameReplay::fullCopy() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, window_, nullptr, nullptr);
+    SDL_RenderFlush(renderer_);
 }
 
 SDL_Texture* RawFrameReplay::own(SDL_Texture* engineTexture) const {

@@ -22,6 +22,9 @@ public:
     // Makes its own copy of every texture the frame uses (outside any timing).
     void prepare(const std::vector<SdlCallRecorder::Call>& frame);
     void replay(const std::vector<SdlCallRecorder::Call>& frame);
+    // The least any frame can cost: one opaque picture as large as the window, copied without
+    // blending in the surface's own format (a row copy), and the batch flushed.
+    void fullCopy();
 
 private:
     SDL_Texture* own(SDL_Texture* engineTexture) const;
@@ -29,6 +32,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<SDL_Texture*, SDL_Texture*> textures_;
+    SDL_Texture* window_ = nullptr;
 };
 
 }  // namespace qb::bench

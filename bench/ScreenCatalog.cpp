@@ -3,6 +3,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Stage.h"
 #include "game/app/loadingScene.h"
+#include "game/common/Background.h"
 #include "game/common/Global.h"
 #include "game/common/LevelFactory.h"
 #include "game/frame/LevelParams.h"
@@ -15,10 +16,19 @@ namespace qb::bench {
 
 namespace {
 
-// The frozen picture the overlays and the exit dialog show, as large as the window.
+// The frozen picture the overlays and the exit dialog show, as large as the window: a screen
+// drawn into it, opaque all over as the game's screens are.
 RefPtr<RenderTexture> windowSnapshot() {
     Size win = Stage::get().winSize();
-    return RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    auto target =
+        RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (target) {
+        auto screen = game::Background::create("bg/bg.jpg");
+        target->begin();
+        target->visit(*screen);
+        target->end();
+    }
+    return target;
 }
 
 // outcome: the overlay's code (1 success, 2 failure, 3 pause).

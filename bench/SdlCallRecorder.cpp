@@ -13,6 +13,7 @@ namespace {
 struct State {
     bool recording = false;
     bool keepPixels = false;
+    bool drawTwice = false;
     std::vector<SdlCallRecorder::Call> calls;
     std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy> textures;
     int musicLoads = 0;
@@ -33,6 +34,11 @@ void keep(Call c) {
     if (state().recording) {
         state().calls.push_back(std::move(c));
     }
+}
+
+// How many times a drawing call goes through.
+int times() {
+    return state().drawTwice ? 2 : 1;
 }
 
 Call call(Call::Op op, SDL_Texture* texture = nullptr) {
@@ -86,6 +92,10 @@ std::vector<SdlCallRecorder::Call> SdlCallRecorder::stop() {
 
 void SdlCallRecorder::keepPixels(bool on) {
     state().keepPixels = on;
+}
+
+void SdlCallRecorder::drawTwice(bool on) {
+    state().drawTwice = on;
 }
 
 bool SdlCallRecorder::recording() {
@@ -227,11 +237,20 @@ int __wrap_SDL_SetRenderDrawColor(SDL_Renderer* r, Uint8 red, Uint8 g, Uint8 b, 
 }
 
 int __wrap_SDL_RenderClear(SDL_Renderer* r) {
-    qb::bench::keep(qb::bench::call(Call::Op::Clear));
-    return __real_SDL_RenderClear(r);
+    int result = 0;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        qb::bench::keep(qb::bench::call(Call::Op::Clear));
+        result = __real_SDL_RenderClear(r);
+    }
+    return result;
 }
 
 int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 red, Uint8 g, Uint8 b) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.mods[0] = red;
+        it->second.mods[1] = g;
+        it->second.mods[2] = b;
+    }
     if (state().recording) {
         Call c = qb::bench::call(Call::Op::ColorMod, t);
         c.rgba[0] = red;
@@ -243,6 +262,9 @@ int __wrap_SDL_SetTextureColorMod(SDL_Texture* t, Uint8 red, Uint8 g, Uint8 b) {
 }
 
 int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* t, Uint8 a) {
+    if (auto it = state().textures.find(t); it != state().textures.end()) {
+        it->second.mods[3] = a;
+    }
     if (state().recording) {
         Call c = qb::bench::call(Call::Op::AlphaMod, t);
         c.rgba[3] = a;
@@ -257,9 +279,16 @@ int __wrap_SDL_RenderCopyF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src,
         Call c = qb::bench::call(Call::Op::Copy, t);
         qb::bench::setRect(c, src);
         qb::bench::setDst(c, dst);
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
         qb::bench::keep(std::move(c));
     }
-    return __real_SDL_RenderCopyF(r, t, src, dst);
+    int result = 0;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        result = __real_SDL_RenderCopyF(r, t, src, dst);
+    }
+    return result;
 }
 
 int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src,
@@ -272,9 +301,16 @@ int __wrap_SDL_RenderCopyExF(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* sr
         qb::bench::setDst(c, dst);
         c.angle = angle;
         c.flip = flip;
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
         qb::bench::keep(std::move(c));
     }
-    return __real_SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
+    int result = 0;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        result = __real_SDL_RenderCopyExF(r, t, src, dst, angle, centre, flip);
+    }
+    return result;
 }
 
 int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int n,
@@ -285,18 +321,32 @@ int __wrap_SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex*
         if (idx) {
             c.indices.assign(idx, idx + ni);
         }
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
         qb::bench::keep(std::move(c));
     }
-    return __real_SDL_RenderGeometry(r, t, v, n, idx, ni);
+    int result = 0;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        result = __real_SDL_RenderGeometry(r, t, v, n, idx, ni);
+    }
+    return result;
 }
 
 int __wrap_SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* rect) {
     if (state().recording) {
         Call c = qb::bench::call(Call::Op::FillRect);
         qb::bench::setDst(c, rect);
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
         qb::bench::keep(std::move(c));
     }
-    return __real_SDL_RenderFillRectF(r, rect);
+    int result = 0;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        result = __real_SDL_RenderFillRectF(r, rect);
+    }
+    return result;
 }
 
 int __wrap_SDL_RenderFlush(SDL_Renderer* r) {

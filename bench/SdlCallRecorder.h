@@ -49,6 +49,7 @@ public:
         int height = 0;
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        Uint8 mods[4] = {255, 255, 255, 255};  // colour and alpha, as last set
         std::vector<uint8_t> pixels;  // tightly packed rows; empty for targets
         int pitch = 0;
         void* locked = nullptr;  // while the engine writes into it
@@ -64,6 +65,10 @@ public:
     // are being timed run with it off).
     static void keepPixels(bool on);
     static const std::unordered_map<SDL_Texture*, TextureCopy>& textures();
+
+    // Every drawing call (clear, copy, fill, triangles) reaches SDL, and the record, twice:
+    // waste the measures must see.
+    static void drawTwice(bool on);
 
     // How often the engine asked SDL_mixer to load music and effects.
     static int musicLoads();

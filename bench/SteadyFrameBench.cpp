@@ -1,5 +1,6 @@
 // A steady frame (update + draw) on the software renderer against the same frame's SDL calls
-// replayed bare into a renderer of the same kind; and the C++ heap allocations such a frame makes.
+// replayed bare into a renderer of the same kind and against one opaque window-sized copy; the
+// pixels the frame writes; and the allocations of every steady frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/BenchEnv.h"
 #include "bench/Figures.h"
+#include "bench/Overdraw.h"
 #include "bench/PairedTimer.h"
 #include "bench/RawFrameReplay.h"
 #include "bench/ScreenCatalog.h"
@@ -19,7 +21,11 @@ namespace qb::bench {
 
 namespace {
 
-constexpr int kPairs = 100;
+// Each timed pair steps the stage once; both figures together stay inside the loading scene's
+// 200 frames (it leaves then), warm-up included.
+constexpr int kPairs = 60;
+// Steady frames judged for allocations, the timed ones included, while the screen stays.
+constexpr int kJudgedFrames = 540;
 
 void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
@@ -30,7 +36,9 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         state.SkipWithError(("cannot build " + entry.name).c_str());
         return;
     }
-    std::string shown(host->stage().runningScene()->className());
+    Stage& stage = host->stage();
+    Scene* shown = stage.runningScene();
+    std::string shownName(shown->className());
 
     SdlCallRecorder::start();
     host->step(1);
@@ -42,29 +50,45 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         return c.op == Op::Copy || c.op == Op::CopyEx || c.op == Op::Geometry ||
                c.op == Op::FillRect;
     }));
+    double fills = windowFills(frame, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
 
-    std::vector<double> allocations;
+    uint64_t ticksBefore = stage.frame();
+    std::vector<uint64_t> allocations;
+    auto tick = [&] {
+        AllocationScope scope;
+        host->step(1);
+        allocations.push_back(scope.count());
+    };
+    bool stayed = true;
     for (auto _ : state) {
-        auto result = PairedTimer::run(
-            kPairs,
-            [&] {
-                AllocationScope scope;
-                host->step(1);
-                allocations.push_back(static_cast<double>(scope.count()));
-            },
-            [&] { raw.replay(frame); });
-        state.SetIterationTime(result.subjectSeconds);
-        state.counters["ratio"] = result.ratio;
-        state.counters["subject_ms"] = result.subjectSeconds * 1e3;
-        state.counters["baseline_ms"] = result.baselineSeconds * 1e3;
+        auto againstRaw = PairedTimer::run(kPairs, tick, [&] { raw.replay(frame); });
+        auto againstCopy = PairedTimer::run(kPairs, tick, [&] { raw.fullCopy(); });
+        stayed = stage.runningScene() == shown && !stage.inTransition();
+        state.SetIterationTime(againstCopy.subjectSeconds);
+        state.counters["ratio"] = againstRaw.ratio;
+        state.counters["copy_ratio"] = againstCopy.ratio;
+        state.counters["subject_ms"] = againstCopy.subjectSeconds * 1e3;
+        state.counters["baseline_ms"] = againstRaw.baselineSeconds * 1e3;
+        state.counters["full_copy_ms"] = againstCopy.baselineSeconds * 1e3;
+    }
+    uint64_t ticked = stage.frame() - ticksBefore;
+    // The rest of the judged frames, for as long as the screen stays.
+    while (allocations.size() < kJudgedFrames && stage.runningScene() == shown &&
+           !stage.inTransition()) {
+        tick();
     }
     state.counters["quads"] = quads;
-    state.counters["allocs_median"] = PairedTimer::median(allocations);
-    state.counters["allocs_max"] = *std::max_element(allocations.begin(), allocations.end());
-    // A scene that left during the measurement (a level lost by waiting) is worth knowing of.
-    Scene* now = host->stage().runningScene();
-    state.counters["left_scene"] = (now && now->className() == shown) ? 0 : 1;
-    state.SetLabel(shown);
+    state.counters["overdraw"] = fills;
+    state.counters["allocs_worst"] =
+        static_cast<double>(*std::max_element(allocations.begin(), allocations.end()));
+    state.counters["frames_allocating"] = static_cast<double>(
+        std::count_if(allocations.begin(), allocations.end(), [](uint64_t n) { return n > 0; }));
+    state.counters["frames_judged"] = static_cast<double>(allocations.size());
+    // The figures hold only for a screen that stayed and ticked all along (a level lost by
+    // waiting would have been measured in part on the next screen).
+    state.counters["left_scene"] = stayed ? 0 : 1;
+    state.counters["ticked"] = static_cast<double>(ticked);
+    state.SetLabel(shownName);
 }
 
 // Frames per second of wall time with the null renderer, in units of real time (60 a second).

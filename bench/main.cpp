@@ -9,15 +9,30 @@
 
 #include "bench/BenchEnv.h"
 #include "bench/Figures.h"
+#include "bench/SdlCallRecorder.h"
 
 int main(int argc, char** argv) {
     // Headless unless told otherwise: no window or sound card is needed.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     qb::bench::BenchEnv::useBuiltAssets();
+    // Every picture drawn twice, to see that the measures react (docs/performance.md).
+    if (const char* twice = std::getenv("QB_BENCH_DRAW_TWICE"); twice && *twice == '1') {
+        qb::bench::SdlCallRecorder::drawTwice(true);
+    }
 
     if (argc == 4 && std::strcmp(argv[1], "--instructions") == 0) {
         return qb::bench::runInstructionCount(argv[2], std::atoi(argv[3]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--alloc-trace") == 0) {
+        return qb::bench::runAllocationTrace(argv[2], std::atoi(argv[3]));
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--level-change") == 0) {
+        return qb::bench::runLevelChange(std::strcmp(argv[2], "window") == 0,
+                                         argc == 4 ? std::atoi(argv[3]) : 0);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--calls") == 0) {
+        return qb::bench::runFrameCalls(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     }
     if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
         return qb::bench::runMemory(std::atoi(argv[2]));

@@ -213,7 +213,7 @@ def main():
     for name, b in per_screen["build"].items():
         f = per_screen["frame"][name]
         screens[name] = {"build": b["ratio"], "frame": f["ratio"],
-                         "allocs_median": f["allocs_median"], "allocs_max": f["allocs_max"]}
+                         "allocs_median": f["allocs_worst"], "allocs_max": f["allocs_worst"]}
     for name, b in per_screen.get("simulation", {}).items():
         screens[name]["speed"] = b["speed"]
     if shutil.which("valgrind"):

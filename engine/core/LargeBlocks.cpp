@@ -72,6 +72,7 @@ struct Pool {
     Blocks<kKeptLimit / kLarge> kept;  // oldest first
     size_t keptBytes = 0;
     size_t mappedBytes = 0;
+    size_t handedOut = 0;
 };
 
 // Never destroyed: SDL may free blocks after static destructors have run.
@@ -101,6 +102,7 @@ void* takeLarge(size_t bytes, bool& reused) {
         Block b = p.kept.take(i);
         p.keptBytes -= size;
         p.inUse.add(b);
+        ++p.handedOut;
         reused = true;
         return b.at;
     }
@@ -117,6 +119,7 @@ void* takeLarge(size_t bytes, bool& reused) {
     }
     p.inUse.add({at, size});
     p.mappedBytes += size;
+    ++p.handedOut;
     reused = false;
     return at;
 }
@@ -234,7 +237,7 @@ void release(void* block) {
 LargeBlockStats largeBlockStats() {
     Pool& p = pool();
     std::lock_guard lock(p.mutex);
-    return {p.mappedBytes, p.keptBytes};
+    return {p.mappedBytes, p.keptBytes, p.handedOut};
 }
 
 }  // namespace qb::memory

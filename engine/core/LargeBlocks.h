@@ -23,6 +23,7 @@ void release(void* block);
 struct LargeBlockStats {
     size_t mappedBytes = 0;  // in use and kept
     size_t keptBytes = 0;    // freed, waiting for the next request of their size
+    size_t handedOut = 0;    // blocks given out since the start, kept ones again included
 };
 LargeBlockStats largeBlockStats();
 // False in sanitizer builds and where blocks cannot be mapped.

@@ -59,6 +59,9 @@ void Renderer::endTarget() {
 
 Affine Renderer::designToPixels() const {
     if (!targets_.empty()) {
+        if (uprightTargets_) {
+            return {1, 0, 0, -1, 0, static_cast<float>(targets_.back()->height())};
+        }
         return Affine::identity();
     }
     Rect v = designViewport();

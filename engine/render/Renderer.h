@@ -73,6 +73,10 @@ protected:
     virtual void bindTarget(Texture* target) = 0;
     virtual void clearSurface(Color4 color) = 0;
     void setFramePixels(Size pixels) { framePixels_ = pixels; }
+    // A backend may keep its targets' rows top-first, as its frame's, and flip them where they
+    // are read or shown instead: design y then runs down a target too.
+    void keepTargetsUpright() { uprightTargets_ = true; }
+    bool targetsUpright() const { return uprightTargets_; }
     // Frees the backend handle of every texture still alive; a backend calls it before it
     // tears itself down, so textures that outlive it are merely empty.
     void releaseTextures();
@@ -86,6 +90,7 @@ private:
     Size designSize_;
     std::vector<RefPtr<Texture>> targets_;
     std::unordered_set<Texture*> live_;
+    bool uprightTargets_ = false;
 };
 
 }  // namespace qb

@@ -3,26 +3,105 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "engine/core/Log.h"
 #include "engine/render/PixelRows.h"
+#include "engine/render/TileCoverage.h"
 #include "engine/scene/Texture.h"
 
 namespace qb {
 
+// What SDL was last told of one of its textures, so that a draw tells it only what changed.
+struct Sent {
+    Color4 mods{255, 255, 255, 255};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+};
+
+// A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
+// than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
+// that blends exactly as the texture would have with its tint), or turned (resampled whenever
+// the turn changes, where SDL would rotate into fresh surfaces on every draw). A part drawn both
+// stretched and one to one in a frame gets a copy for the second way too: SDL rebuilds a
+// texture's blit settings, allocating, each time the way changes.
+struct SdlRenderer::Kept {
+    enum class Kind : uint8_t { Copy, Turned };
+    Kind kind = Kind::Copy;
+    // What it stands for.
+    SDL_Rect src{};
+    int flip = SDL_FLIP_NONE;
+    Color4 mods{255, 255, 255, 255};
+    bool scaled = false;
+    int ordinal = 0;  // turned: which turned draw of the part in a frame
+    // What it is.
+    SDL_Texture* handle = nullptr;
+    int width = 0, height = 0;
+    bool opaque = false;
+    TileCoverage coverage;
+    Sent sent;
+    uint64_t lastUsed = 0;
+    // Turned: the placement it was resampled for, and the box it fills.
+    Affine q;
+    Size size;
+    PixelRect box;
+};
+
 class SdlRenderer::SdlTexture final : public Texture {
 public:
-    SdlTexture(Renderer* r, SDL_Texture* handle, int w, int h, bool target)
-        : Texture(r, w, h, target), handle_(handle) {}
+    SdlTexture(SdlRenderer* r, SDL_Texture* handle, int w, int h, bool target,
+               TileCoverage coverage)
+        : Texture(r, w, h, target), handle_(handle), coverage_(std::move(coverage)) {}
     ~SdlTexture() override { SdlTexture::releaseHandle(); }
     SDL_Texture* handle() const { return handle_; }
+    const TileCoverage& coverage() const { return coverage_; }
+    // Every pixel opaque: copied without blending.
+    bool opaque() const { return opaque_ || coverage_.opaque(); }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    // Its pixels can be read where they lie (a streaming texture of the software renderer).
+    bool lockable = false;
+    bool argb = false;  // kept in the frame's order (an opaque picture) rather than RGBA
+
+    Sent sent;
+    // A target whose rows this backend keeps top-first (see Renderer::keepTargetsUpright).
+    bool upright = false;
+
+    // The software renderer's kept copies of parts of it, and parts seen tinted or faded lately
+    // that have none yet (a tint that stays for two frames gets one; one that changes every
+    // frame, as in a fade, does not).
+    std::vector<std::unique_ptr<Kept>> kept;
+    struct Sighting {
+        SDL_Rect src;
+        Color4 mods;
+        bool scaled;
+        uint64_t frame;
+    };
+    std::vector<Sighting> seen;
+    // The way (stretched or one to one) of its first plain draw in the current frame.
+    uint64_t homeFrame = ~uint64_t{0};
+    bool homeScaled = false;
+    uint64_t turnedFrame = ~uint64_t{0};
+    int turnedCount = 0;
+
+    void dropKept() {
+        for (auto& k : kept) {
+            SDL_DestroyTexture(k->handle);
+        }
+        kept.clear();
+        seen.clear();
+    }
 
 protected:
     void releaseHandle() override {
         if (handle_) {
+            // A held-back pass may still draw with it.
+            if (auto* r = static_cast<SdlRenderer*>(renderer())) {
+                r->flush();
+                r->forgetKept(this);
+            }
+            dropKept();
             SDL_DestroyTexture(handle_);
             handle_ = nullptr;
         }
@@ -30,6 +109,23 @@ protected:
 
 private:
     SDL_Texture* handle_;
+    TileCoverage coverage_;
+    bool opaque_ = false;  // a target whose content was last drawn opaque all over
+};
+
+// One held-back drawing call, with everything SDL will be given for it.
+struct SdlRenderer::Draw {
+    enum class Kind : uint8_t { Clear, Fill, FillGeometry, Copy, CopyEx, Geometry };
+    Kind kind = Kind::Copy;
+    SDL_Texture* handle = nullptr;
+    Sent* sent = nullptr;
+    bool opaque = false;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Color4 color;
+    SDL_Vertex v[4]{};
 };
 
 namespace {
@@ -98,6 +194,39 @@ void quadVertices(const Affine& q, Size size, SDL_FRect uv, Color4 color, SDL_Ve
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// The pixels a box covers at most, whole pixels outward.
+PixelRect outerBox(float x0, float y0, float x1, float y1) {
+    int l = static_cast<int>(std::floor(x0)), t = static_cast<int>(std::floor(y0));
+    int r = static_cast<int>(std::ceil(x1)), b = static_cast<int>(std::ceil(y1));
+    return {l, t, r - l, b - t};
+}
+
+PixelRect outerBox(const SDL_Vertex v[4]) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, v[i].position.x);
+        x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y);
+        y1 = std::max(y1, v[i].position.y);
+    }
+    return outerBox(x0, y0, x1, y1);
+}
+
+// The box of `dst` turned by `degrees` about its centre.
+PixelRect turnedBox(const SDL_FRect& dst, double degrees) {
+    double rad = degrees * std::numbers::pi / 180;
+    double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    double w = dst.w * c + dst.h * s, h = dst.w * s + dst.h * c;
+    double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
+    // A pixel of margin: SDL rounds the turned picture's size outwards.
+    return outerBox(static_cast<float>(cx - w / 2 - 1), static_cast<float>(cy - h / 2 - 1),
+                    static_cast<float>(cx + w / 2 + 1), static_cast<float>(cy + h / 2 + 1));
+}
+
+bool integral(float v) {
+    return v == std::floor(v);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
@@ -141,28 +270,45 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
                 std::strcmp(info.name, "software") == 0;
+    // SDL's targets keep their rows top-first on every backend; shown flipped, as the engine's
+    // are, they need no turning over when drawn.
+    keepTargetsUpright();
+    draws_.reserve(256);
+    startPass(nullptr);
 }
 
 SdlRenderer::~SdlRenderer() {
+    flush();
     releaseTextures();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
 }
 
+unsigned SdlRenderer::textureFormatFor(bool opaque) const {
+    // SDL's software renderer copies a picture in its frame's own order as plain rows, many
+    // times faster than one it converts pixel by pixel; but its blending in that order rounds
+    // less well (half-transparent blue over black gives 127, its frame alpha 253), so pictures
+    // that blend keep RGBA, which SDL blends exactly.
+    return software_ && opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+
 void SdlRenderer::beginFrame(Color4 clear) {
+    flush();
     stats_ = {};
+    ++frame_;
+    dropUnusedKept();
     if (windowed_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         setFramePixels({static_cast<float>(w), static_cast<float>(h)});
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    startPass(nullptr);
     clearSurface(clear);
-    clipToViewport(true);
 }
 
 void SdlRenderer::endFrame() {
+    flush();
     if (windowed_) {
         SDL_RenderPresent(renderer_);
     } else {
@@ -175,7 +321,13 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
     if (texture.renderer() != this || color.a == 0) {
         return;
     }
-    SDL_Texture* tex = static_cast<const SdlTexture&>(texture).handle();
+    auto& tex = const_cast<SdlTexture&>(static_cast<const SdlTexture&>(texture));
+    if (!tex.handle()) {
+        return;
+    }
+    if (tex.upright) {
+        flipY = !flipY;
+    }
     // The quad's own space has y down, like the texture, so its rows land top-first.
     Affine q = designToPixels() * nodeToWorld * Affine{1, 0, 0, -1, 0, size.height};
     if (flipX) {
@@ -189,35 +341,115 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
                static_cast<int>(std::lround(src.origin.y)),
                static_cast<int>(std::lround(src.size.width)),
                static_cast<int>(std::lround(src.size.height))};
+    Draw d;
+    d.handle = tex.handle();
+    d.sent = &tex.sent;
+    d.opaque = tex.opaque();
+    d.src = s;
+    d.color = color;
+    const TileCoverage* coverage = &tex.coverage();
     switch (p.path) {
         case Placement::Path::None:
             return;
         case Placement::Path::Copy:
-            SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(tex, color.a);
-            SDL_RenderCopyF(renderer_, tex, &s, &p.dst);
             ++stats_.copies;
-            return;
+            break;
         case Placement::Path::CopyEx:
-            SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(tex, color.a);
-            SDL_RenderCopyExF(renderer_, tex, &s, &p.dst, p.angle, nullptr,
-                              static_cast<SDL_RendererFlip>(p.flip));
             ++stats_.rotated;
-            return;
-        case Placement::Path::Geometry: {
-            // The tint travels in the vertices here.
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-            float tw = static_cast<float>(texture.width()),
-                  th = static_cast<float>(texture.height());
-            SDL_Vertex v[4];
-            quadVertices(q, size, {s.x / tw, s.y / th, s.w / tw, s.h / th}, color, v);
-            SDL_RenderGeometry(renderer_, tex, v, 4, kQuadIndices, 6);
+            break;
+        case Placement::Path::Geometry:
             ++stats_.skewed;
+            break;
+    }
+    if (software_ && p.path == Placement::Path::CopyEx && p.angle != 0 && tex.lockable) {
+        // Turned: a kept copy resampled for this turn, then copied one to one.
+        if (Kept* k = turned(tex, s, q, size, color)) {
+            useKept(d, *k);
+            d.kind = Draw::Kind::Copy;
+            d.dst = {static_cast<float>(k->box.x), static_cast<float>(k->box.y),
+                     static_cast<float>(k->box.w), static_cast<float>(k->box.h)};
+            d.src = {0, 0, k->box.w, k->box.h};
+            addCopy(d, &k->coverage);
             return;
         }
     }
+    if (software_ &&
+        (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
+        bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
+        if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
+            useKept(d, *k);
+            d.src = {0, 0, k->width, k->height};
+            coverage = &k->coverage;
+            p.path = Placement::Path::Copy;
+        }
+    }
+    switch (p.path) {
+        case Placement::Path::None:
+            return;
+        case Placement::Path::Copy:
+            d.kind = Draw::Kind::Copy;
+            d.dst = p.dst;
+            addCopy(d, coverage);
+            return;
+        case Placement::Path::CopyEx: {
+            d.kind = Draw::Kind::CopyEx;
+            d.dst = p.dst;
+            d.angle = p.angle;
+            d.flip = static_cast<SDL_RendererFlip>(p.flip);
+            DrawList::Item item;
+            item.kind = DrawList::Kind::Bounded;
+            item.dst = turnedBox(p.dst, p.angle);
+            list_.add(item);
+            draws_.push_back(d);
+            return;
+        }
+        case Placement::Path::Geometry: {
+            d.kind = Draw::Kind::Geometry;
+            // The tint travels in the vertices here.
+            float tw = static_cast<float>(texture.width()),
+                  th = static_cast<float>(texture.height());
+            quadVertices(q, size, {s.x / tw, s.y / th, s.w / tw, s.h / th}, color, d.v);
+            DrawList::Item item;
+            item.kind = DrawList::Kind::Bounded;
+            item.dst = outerBox(d.v);
+            list_.add(item);
+            draws_.push_back(d);
+            return;
+        }
+    }
+}
+
+void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
+    DrawList::Item item;
+    item.kind = DrawList::Kind::Copy;
+    item.src = {d.src.x, d.src.y, d.src.w, d.src.h};
+    const SDL_FRect& f = d.dst;
+    if (windowed_) {
+        // A GPU places the quad where it falls, between pixels too.
+        item.dst = outerBox(f.x, f.y, f.x + f.w, f.y + f.h);
+        item.unscaled = integral(f.x) && integral(f.y) && f.w == static_cast<float>(d.src.w) &&
+                        f.h == static_cast<float>(d.src.h);
+        item.occludes = item.unscaled && d.color.a == 255;
+    } else {
+        // As SDL's software renderer rounds it: every field cut towards zero.
+        item.dst = {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+                    static_cast<int>(f.h)};
+        item.unscaled = item.dst.w == d.src.w && item.dst.h == d.src.h;
+        item.occludes = d.color.a == 255;
+    }
+    item.coverage = coverage;
+    item.opaquePicture = d.opaque;
+    list_.add(item);
+    draws_.push_back(d);
+}
+
+void SdlRenderer::useKept(Draw& d, Kept& k) {
+    k.lastUsed = frame_;
+    d.handle = k.handle;
+    d.sent = &k.sent;
+    d.opaque = k.opaque;
+    // Its tint and fade are in its pixels.
+    d.color = {255, 255, 255, 255};
 }
 
 void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
@@ -230,28 +462,486 @@ void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
         return;
     }
     ++stats_.fills;
+    Draw d;
+    d.color = color;
+    DrawList::Item item;
     if (p.path == Placement::Path::Copy || (p.angle == 0 && p.path == Placement::Path::CopyEx)) {
-        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRectF(renderer_, &p.dst);
+        d.kind = Draw::Kind::Fill;
+        d.dst = p.dst;
+        item.kind = DrawList::Kind::Fill;
+        if (windowed_) {
+            item.dst = outerBox(p.dst.x, p.dst.y, p.dst.x + p.dst.w, p.dst.y + p.dst.h);
+            item.occludes = color.a == 255 && integral(p.dst.x) && integral(p.dst.y) &&
+                            integral(p.dst.w) && integral(p.dst.h);
+        } else {
+            // SDL's software fill: cut towards zero, at least a pixel.
+            item.dst = {static_cast<int>(p.dst.x), static_cast<int>(p.dst.y),
+                        std::max(static_cast<int>(p.dst.w), 1),
+                        std::max(static_cast<int>(p.dst.h), 1)};
+            item.occludes = color.a == 255;
+        }
+    } else {
+        d.kind = Draw::Kind::FillGeometry;
+        quadVertices(q, size, {0, 0, 0, 0}, color, d.v);
+        item.kind = DrawList::Kind::Bounded;
+        item.dst = outerBox(d.v);
+    }
+    list_.add(item);
+    draws_.push_back(d);
+}
+
+void SdlRenderer::clearSurface(Color4 color) {
+    Draw d;
+    d.kind = Draw::Kind::Clear;
+    d.color = color;
+    DrawList::Item item;
+    item.kind = DrawList::Kind::Clear;
+    item.occludes = color.a == 255;
+    list_.add(item);
+    draws_.push_back(d);
+}
+
+void SdlRenderer::startPass(Texture* target) {
+    passTarget_ = static_cast<SdlTexture*>(target);
+    if (passTarget_) {
+        // Its copies show what it held before.
+        passTarget_->dropKept();
+        forgetKept(passTarget_);
+    }
+    Size s = surfacePixels();
+    PixelRect surface{0, 0, static_cast<int>(s.width), static_cast<int>(s.height)};
+    PixelRect clip = surface;
+    Rect v = designViewport();
+    if (!target &&
+        !(v.size.width >= framePixels().width && v.size.height >= framePixels().height)) {
+        clip = {static_cast<int>(std::lround(v.origin.x)),
+                static_cast<int>(std::lround(v.origin.y)),
+                static_cast<int>(std::lround(v.size.width)),
+                static_cast<int>(std::lround(v.size.height))};
+    }
+    list_.begin(surface, clip);
+    draws_.clear();
+    clipToViewport(target == nullptr);
+}
+
+void SdlRenderer::flush() {
+    if (list_.empty()) {
         return;
     }
-    SDL_Vertex v[4];
-    quadVertices(q, size, {0, 0, 0, 0}, color, v);
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, kQuadIndices, 6);
+    bool cleared = draws_.front().kind == Draw::Kind::Clear;
+    const auto& pieces = list_.resolve();
+    for (const DrawList::Piece& piece : pieces) {
+        emit(draws_[piece.item], piece);
+    }
+    if (passTarget_) {
+        // Opaque all over, the target is copied without blending where it is shown.
+        bool covered = list_.coversSurface();
+        passTarget_->setOpaque(cleared ? covered : passTarget_->opaque() || covered);
+    }
+    list_.begin(list_.surface(), list_.clip());
+    draws_.clear();
+}
+
+void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
+    auto prepare = [&d](Color4 c, bool copy) {
+        Sent& t = *d.sent;
+        if (c.r != t.mods.r || c.g != t.mods.g || c.b != t.mods.b) {
+            SDL_SetTextureColorMod(d.handle, c.r, c.g, c.b);
+        }
+        if (c.a != t.mods.a) {
+            SDL_SetTextureAlphaMod(d.handle, c.a);
+        }
+        t.mods = c;
+        // Only a plain copy of an opaque picture at full alpha may skip blending: SDL turns other
+        // pictures by way of a mask when they do not blend.
+        SDL_BlendMode want =
+            copy && c.a == 255 && d.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (want != t.blend) {
+            SDL_SetTextureBlendMode(d.handle, want);
+            t.blend = want;
+        }
+    };
+    switch (d.kind) {
+        case Draw::Kind::Clear:
+            SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
+            SDL_RenderClear(renderer_);
+            return;
+        case Draw::Kind::Fill:
+            SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
+            SDL_RenderFillRectF(renderer_, &d.dst);
+            return;
+        case Draw::Kind::FillGeometry:
+            SDL_RenderGeometry(renderer_, nullptr, d.v, 4, kQuadIndices, 6);
+            return;
+        case Draw::Kind::Copy:
+            prepare(d.color, true);
+            if (piece.whole) {
+                SDL_RenderCopyF(renderer_, d.handle, &d.src, &d.dst);
+            } else {
+                SDL_Rect s{piece.src.x, piece.src.y, piece.src.w, piece.src.h};
+                SDL_FRect f{static_cast<float>(piece.dst.x), static_cast<float>(piece.dst.y),
+                            static_cast<float>(piece.dst.w), static_cast<float>(piece.dst.h)};
+                SDL_RenderCopyF(renderer_, d.handle, &s, &f);
+            }
+            return;
+        case Draw::Kind::CopyEx:
+            prepare(d.color, false);
+            SDL_RenderCopyExF(renderer_, d.handle, &d.src, &d.dst, d.angle, nullptr, d.flip);
+            return;
+        case Draw::Kind::Geometry:
+            prepare({255, 255, 255, 255}, false);
+            SDL_RenderGeometry(renderer_, d.handle, d.v, 4, kQuadIndices, 6);
+            return;
+    }
+}
+
+namespace {
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// A texture's part as rows of RGBA, whatever its own order: `argb` rows hold B, G, R, A.
+inline void readPixel(const uint8_t* p, bool argb, uint8_t out[4]) {
+    out[0] = p[argb ? 2 : 0];
+    out[1] = p[1];
+    out[2] = p[argb ? 0 : 2];
+    out[3] = p[3];
+}
+
+// Tinted and faded as SDL's software renderer modulates a pixel before it blends it.
+inline void bake(uint8_t c[4], Color4 m) {
+    c[0] = static_cast<uint8_t>(c[0] * m.r / 255);
+    c[1] = static_cast<uint8_t>(c[1] * m.g / 255);
+    c[2] = static_cast<uint8_t>(c[2] * m.b / 255);
+    c[3] = static_cast<uint8_t>(c[3] * m.a / 255);
+}
+
+inline void writePixel(uint8_t* p, bool argb, const uint8_t c[4]) {
+    p[argb ? 2 : 0] = c[0];
+    p[1] = c[1];
+    p[argb ? 0 : 2] = c[2];
+    p[3] = c[3];
+}
+
+}  // namespace
+
+// The pixels of `src` of `tex` where they can be read: locked in place, or read back from a
+// target. Unlocked (or let go) by the destructor.
+class SdlRenderer::PartPixels {
+public:
+    PartPixels(SdlRenderer& r, SdlTexture& tex, const SDL_Rect& src) : tex_(tex) {
+        if (tex.lockable) {
+            void* p = nullptr;
+            if (SDL_LockTexture(tex.handle(), &src, &p, &pitch_) == 0) {
+                rows_ = static_cast<const uint8_t*>(p);
+                locked_ = true;
+            }
+            argb_ = tex.argb;
+        } else if (tex.isTarget()) {
+            // Targets cannot be locked: read back, then the pass's own surface is bound again.
+            copy_.resize(static_cast<size_t>(src.w) * src.h * 4);
+            pitch_ = src.w * 4;
+            SDL_SetRenderTarget(r.renderer_, tex.handle());
+            bool ok = SDL_RenderReadPixels(r.renderer_, &src, SDL_PIXELFORMAT_ARGB8888,
+                                           copy_.data(), pitch_) == 0;
+            SDL_SetRenderTarget(r.renderer_, r.passTarget_ ? r.passTarget_->handle() : nullptr);
+            r.clipToViewport(r.passTarget_ == nullptr);
+            rows_ = ok ? copy_.data() : nullptr;
+            argb_ = true;
+        }
+    }
+    ~PartPixels() {
+        if (locked_) {
+            SDL_UnlockTexture(tex_.handle());
+        }
+    }
+    PartPixels(const PartPixels&) = delete;
+    PartPixels& operator=(const PartPixels&) = delete;
+
+    const uint8_t* rows() const { return rows_; }
+    int pitch() const { return pitch_; }
+    bool argb() const { return argb_; }
+
+private:
+    SdlTexture& tex_;
+    const uint8_t* rows_ = nullptr;
+    int pitch_ = 0;
+    bool argb_ = false;
+    bool locked_ = false;
+    std::vector<uint8_t> copy_;
+};
+
+SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, int flip,
+                                        Color4 color, bool scaled) {
+    const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
+    if (plain) {
+        // The texture itself serves the way its first plain draw of the frame took.
+        if (tex.homeFrame != frame_) {
+            tex.homeFrame = frame_;
+            tex.homeScaled = scaled;
+        }
+        if (tex.homeScaled == scaled) {
+            return nullptr;
+        }
+    }
+    for (auto& k : tex.kept) {
+        if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
+            k->mods == color && k->scaled == scaled) {
+            return k.get();
+        }
+    }
+    if (!plain && flip == SDL_FLIP_NONE) {
+        // A tint or fade gets its copy once it has been seen in an earlier frame, not while it
+        // changes from frame to frame.
+        auto& seen = tex.seen;
+        std::erase_if(seen, [this](const SdlTexture::Sighting& g) { return g.frame + 2 < frame_; });
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const SdlTexture::Sighting& g) {
+            return sameRect(g.src, src) && g.mods == color && g.scaled == scaled;
+        });
+        if (it == seen.end()) {
+            seen.push_back({src, color, scaled, frame_});
+            return nullptr;
+        }
+        if (it->frame == frame_) {
+            return nullptr;
+        }
+    }
+    return keepCopy(tex, src, flip, color, scaled);
+}
+
+SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, int flip,
+                                         Color4 color, bool scaled) {
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tex.width() ||
+        src.y + src.h > tex.height()) {
+        return nullptr;
+    }
+    bool opaque = tex.opaque() && color.a == 255;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormatFor(opaque),
+                                       SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
+    if (!t) {
+        return nullptr;
+    }
+    void* out = nullptr;
+    int outPitch = 0;
+    bool ok = false;
+    {
+        PartPixels in(*this, tex, src);
+        if (in.rows() && SDL_LockTexture(t, nullptr, &out, &outPitch) == 0) {
+            bool outArgb = opaque && software_;
+            for (int y = 0; y < src.h; ++y) {
+                int fromY = (flip & SDL_FLIP_VERTICAL) ? src.h - 1 - y : y;
+                const uint8_t* row = in.rows() + static_cast<size_t>(fromY) * in.pitch();
+                uint8_t* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
+                for (int x = 0; x < src.w; ++x) {
+                    int fromX = (flip & SDL_FLIP_HORIZONTAL) ? src.w - 1 - x : x;
+                    uint8_t c[4];
+                    readPixel(row + static_cast<size_t>(fromX) * 4, in.argb(), c);
+                    bake(c, color);
+                    writePixel(to + static_cast<size_t>(x) * 4, outArgb, c);
+                }
+            }
+            ok = true;
+        }
+    }
+    auto k = std::make_unique<Kept>();
+    k->src = src;
+    k->flip = flip;
+    k->mods = color;
+    k->scaled = scaled;
+    k->handle = t;
+    k->width = src.w;
+    k->height = src.h;
+    k->opaque = opaque;
+    if (ok) {
+        k->coverage = TileCoverage::ofPixels(static_cast<uint8_t*>(out), outPitch, src.w, src.h, 3);
+        SDL_UnlockTexture(t);
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    k->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(t, k->sent.blend);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return adoptKept(tex, std::move(k));
+}
+
+SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q,
+                                       Size size, Color4 color) {
+    if (tex.turnedFrame != frame_) {
+        tex.turnedFrame = frame_;
+        tex.turnedCount = 0;
+    }
+    int ordinal = tex.turnedCount++;
+    Vec2 corners[4] = {q.apply({0, 0}), q.apply({size.width, 0}),
+                       q.apply({size.width, size.height}), q.apply({0, size.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    PixelRect box = outerBox(x0, y0, x1, y1);
+    if (box.empty() || src.w <= 0 || src.h <= 0) {
+        return nullptr;
+    }
+    Kept* k = nullptr;
+    for (auto& c : tex.kept) {
+        if (c->kind == Kept::Kind::Turned && sameRect(c->src, src) && c->ordinal == ordinal) {
+            k = c.get();
+            break;
+        }
+    }
+    if (k && (box.w > k->width || box.h > k->height)) {
+        // Outgrown (a part that also grows as it turns): made again below.
+        std::erase_if(tex.kept, [k](const std::unique_ptr<Kept>& c) {
+            if (c.get() == k) {
+                SDL_DestroyTexture(c->handle);
+                return true;
+            }
+            return false;
+        });
+        k = nullptr;
+    }
+    if (!k) {
+        // Room for every turn of the part at this size, so that turning makes nothing anew.
+        int side = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0))) + 2;
+        side = std::max({side, box.w, box.h});
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STREAMING, side, side);
+        if (!t) {
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        auto made = std::make_unique<Kept>();
+        made->kind = Kept::Kind::Turned;
+        made->src = src;
+        made->ordinal = ordinal;
+        made->handle = t;
+        made->width = side;
+        made->height = side;
+        k = adoptKept(tex, std::move(made));
+        k->size = {-1, -1};  // nothing drawn into it yet
+    }
+    k->lastUsed = frame_;
+    bool same = k->size == size && k->mods == color && k->box == box && k->q.a == q.a &&
+                k->q.b == q.b && k->q.c == q.c && k->q.d == q.d && k->q.tx == q.tx &&
+                k->q.ty == q.ty;
+    if (same) {
+        return k;
+    }
+    // Each pixel of the box takes the picture's pixel under its centre, or nothing.
+    PartPixels in(*this, tex, src);
+    void* out = nullptr;
+    int outPitch = 0;
+    if (!in.rows() || SDL_LockTexture(k->handle, nullptr, &out, &outPitch) != 0) {
+        return nullptr;
+    }
+    Affine back = q.inverse();
+    float su = src.w / size.width, sv = src.h / size.height;
+    for (int y = 0; y < box.h; ++y) {
+        auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
+        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
+        for (int x = 0; x < box.w; ++x) {
+            float u = first.x + back.a * x, v = first.y + back.b * x;
+            uint8_t c[4] = {0, 0, 0, 0};
+            if (u >= 0 && v >= 0 && u < size.width && v < size.height) {
+                int sx = std::min(static_cast<int>(u * su), src.w - 1);
+                int sy = std::min(static_cast<int>(v * sv), src.h - 1);
+                readPixel(
+                    in.rows() + static_cast<size_t>(sy) * in.pitch() + static_cast<size_t>(sx) * 4,
+                    in.argb(), c);
+                bake(c, color);
+            }
+            writePixel(to + static_cast<size_t>(x) * 4, false, c);
+        }
+    }
+    k->coverage = TileCoverage::ofPixels(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
+    SDL_UnlockTexture(k->handle);
+    k->q = q;
+    k->size = size;
+    k->mods = color;
+    k->box = box;
+    return k;
+}
+
+SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
+    k->lastUsed = frame_;
+    tex.kept.push_back(std::move(k));
+    if (std::find(withKept_.begin(), withKept_.end(), &tex) == withKept_.end()) {
+        withKept_.push_back(&tex);
+    }
+    return tex.kept.back().get();
+}
+
+void SdlRenderer::forgetKept(SdlTexture* tex) {
+    std::erase(withKept_, tex);
+}
+
+void SdlRenderer::dropUnusedKept() {
+    // A copy not drawn in the last frame is let go; a part drawn again gets a new one.
+    for (SdlTexture* tex : withKept_) {
+        std::erase_if(tex->kept, [this](const std::unique_ptr<Kept>& k) {
+            if (k->lastUsed + 1 < frame_) {
+                SDL_DestroyTexture(k->handle);
+                return true;
+            }
+            return false;
+        });
+    }
+    std::erase_if(withKept_, [](SdlTexture* t) { return t->kept.empty(); });
 }
 
 RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
     if (image.empty()) {
         return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       image.width(), image.height());
-    if (!t || SDL_UpdateTexture(t, nullptr, image.data(), image.width() * 4) != 0) {
+    int w = image.width(), h = image.height();
+    TileCoverage coverage = TileCoverage::ofPixels(image.data(), w * 4, w, h, 3);
+    SDL_Texture* t = nullptr;
+    bool ok = false;
+    if (software_) {
+        // Streaming, so that its own memory is written once; an opaque picture in the frame's
+        // pixel order (see textureFormatFor).
+        bool opaque = coverage.opaque();
+        t = SDL_CreateTexture(renderer_, textureFormatFor(opaque), SDL_TEXTUREACCESS_STREAMING, w,
+                              h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            auto* rows = static_cast<uint8_t*>(pixels);
+            if (opaque) {
+                pixels::swapRedBlue(image.data(), w * 4, w, h, rows, pitch);
+            } else {
+                for (int y = 0; y < h; ++y) {
+                    std::memcpy(rows + static_cast<size_t>(y) * pitch,
+                                image.data() + static_cast<size_t>(y) * w * 4,
+                                static_cast<size_t>(w) * 4);
+                }
+            }
+            SDL_UnlockTexture(t);
+            ok = true;
+        }
+    } else {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        ok = t && SDL_UpdateTexture(t, nullptr, image.data(), w * 4) == 0;
+    }
+    if (!ok) {
         log::error(std::string("cannot create a texture: ") + SDL_GetError());
-        SDL_DestroyTexture(t);
+        if (t) {
+            SDL_DestroyTexture(t);
+        }
         return nullptr;
     }
-    return wrapTexture(t, image.width(), image.height());
+    bool opaque = coverage.opaque();
+    auto tex = wrapTexture(t, w, h, std::move(coverage));
+    auto& st = static_cast<SdlTexture&>(*tex);
+    st.lockable = software_;
+    st.argb = software_ && opaque;
+    return tex;
 }
 
 RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& error) {
@@ -268,15 +958,23 @@ RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& e
     }
     int w = raw->w;
     int h = raw->h;
+    // Rows without alpha (the JPEG backgrounds) are opaque whatever they hold.
+    bool opaque = raw->format->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(raw->format->format);
     SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_CreateTexture(renderer_, textureFormatFor(opaque), SDL_TEXTUREACCESS_STREAMING, w, h);
     void* pixels = nullptr;
     int pitch = 0;
     bool ok = false;
+    TileCoverage coverage;
     if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
         error = std::string("the renderer cannot hold it: ") + SDL_GetError();
     } else {
-        ok = pixels::copyAsRgba(raw, static_cast<uint8_t*>(pixels), pitch, error);
+        auto* rows = static_cast<uint8_t*>(pixels);
+        ok = pixels::copyAs(raw, rows, pitch, opaque ? pixels::Order::Bgra : pixels::Order::Rgba,
+                            error);
+        if (ok) {
+            coverage = TileCoverage::ofPixels(rows, pitch, w, h, 3);
+        }
         SDL_UnlockTexture(t);
         if (!ok) {
             error = "cannot decode: " + error;
@@ -284,16 +982,25 @@ RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& e
     }
     SDL_FreeSurface(raw);
     if (!ok) {
-        SDL_DestroyTexture(t);
+        if (t) {
+            SDL_DestroyTexture(t);
+        }
         return nullptr;
     }
-    return wrapTexture(t, w, h);
+    auto tex = wrapTexture(t, w, h, std::move(coverage));
+    auto& st = static_cast<SdlTexture&>(*tex);
+    st.lockable = true;
+    st.argb = opaque;
+    return tex;
 }
 
-RefPtr<Texture> SdlRenderer::wrapTexture(SDL_Texture* handle, int width, int height) {
-    SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
+RefPtr<Texture> SdlRenderer::wrapTexture(SDL_Texture* handle, int width, int height,
+                                         TileCoverage coverage) {
     SDL_SetTextureScaleMode(handle, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return makeRef<SdlTexture>(this, handle, width, height, false);
+    auto tex = makeRef<SdlTexture>(this, handle, width, height, false, std::move(coverage));
+    tex->sent.blend = tex->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(handle, tex->sent.blend);
+    return tex;
 }
 
 RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
@@ -309,7 +1016,8 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    auto tex = makeRef<SdlTexture>(this, t, width, height, true);
+    auto tex = makeRef<SdlTexture>(this, t, width, height, true, TileCoverage{});
+    tex->upright = targetsUpright();
     // A fresh GPU target holds garbage until cleared; a software one is blank already, and a
     // second pass over a window-sized target is a good part of an overlay's build.
     if (!software_) {
@@ -320,6 +1028,7 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
 }
 
 Image SdlRenderer::readPixels() {
+    flush();
     Size s = surfacePixels();
     Image img = Image::uninitialized(static_cast<int>(s.width), static_cast<int>(s.height));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.data(),
@@ -327,32 +1036,37 @@ Image SdlRenderer::readPixels() {
         log::error(std::string("cannot read the pixels back: ") + SDL_GetError());
         return Image(img.width(), img.height());
     }
+    if (passTarget_ && passTarget_->upright) {
+        // Read back bottom row first, as the engine's targets promise.
+        size_t row = static_cast<size_t>(img.width()) * 4;
+        std::vector<uint8_t> spare(row);
+        uint8_t* top = img.data();
+        uint8_t* bottom = img.data() + (img.height() - 1) * row;
+        for (; top < bottom; top += row, bottom -= row) {
+            std::memcpy(spare.data(), top, row);
+            std::memcpy(top, bottom, row);
+            std::memcpy(bottom, spare.data(), row);
+        }
+    }
     return img;
 }
 
 void SdlRenderer::bindTarget(Texture* target) {
+    flush();
     SDL_Texture* t = target ? static_cast<SdlTexture*>(target)->handle() : nullptr;
     SDL_SetRenderTarget(renderer_, t);
-    clipToViewport(target == nullptr);
+    startPass(target);
 }
 
 void SdlRenderer::clipToViewport(bool onFrame) {
     // Content wider than the design area (backgrounds, slid-out pages) stays out of the bars.
-    Rect v = designViewport();
-    if (!onFrame ||
-        (v.size.width >= framePixels().width && v.size.height >= framePixels().height)) {
+    const PixelRect& clip = list_.clip();
+    if (!onFrame || clip == list_.surface()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    SDL_Rect clip{
-        static_cast<int>(std::lround(v.origin.x)), static_cast<int>(std::lround(v.origin.y)),
-        static_cast<int>(std::lround(v.size.width)), static_cast<int>(std::lround(v.size.height))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-}
-
-void SdlRenderer::clearSurface(Color4 color) {
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderClear(renderer_);
+    SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
+    SDL_RenderSetClipRect(renderer_, &r);
 }
 
 }  // namespace qb

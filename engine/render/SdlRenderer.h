@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -14,6 +18,12 @@ namespace qb {
 // The SDL_Renderer backend. Axis-aligned quads go through SDL_RenderCopy, rotated or mirrored
 // ones through SDL_RenderCopyEx, and only skewed ones (a transform that is no rotation, scale
 // and mirror) through SDL_RenderGeometry, which is several times slower on the software path.
+//
+// A pass of drawing (a frame, or a target between begin and end) is held back in a DrawList and
+// sent to SDL when it ends: what lies outside the clip or under an opaque picture drawn later
+// never reaches SDL, nor do the transparent parts of a picture copied one to one. Pictures whose
+// every pixel is opaque are copied without blending; the software renderer keeps them in its
+// frame's own pixel order, so that such a copy is a plain row copy.
 class SdlRenderer : public Renderer {
 public:
     // How many quads took each path since the last beginFrame (tests, benchmarks).
@@ -49,9 +59,30 @@ protected:
 
 private:
     class SdlTexture;
+    class PartPixels;
+    struct Draw;
+    struct Kept;
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels, bool windowed);
-    // Blending and scaling as every texture of this backend has them.
-    RefPtr<Texture> wrapTexture(SDL_Texture* handle, int width, int height);
+    // Blending and scaling as every texture of this backend has them, for a picture whose pixels
+    // `coverage` describes.
+    RefPtr<Texture> wrapTexture(SDL_Texture* handle, int width, int height, TileCoverage coverage);
+    // The pixel format of a texture of this backend, for an opaque picture or another.
+    unsigned textureFormatFor(bool opaque) const;
+    // Sends the held-back pass to SDL; called before anything that could change what it drew
+    // with (another surface, a read-back, a texture going away).
+    void flush();
+    void emit(const Draw& d, const DrawList::Piece& piece);
+    void startPass(Texture* target);
+    void addCopy(const Draw& d, const TileCoverage* coverage);
+    void useKept(Draw& d, Kept& k);
+    // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
+    // with, made if it is time to, or null to draw the texture itself.
+    Kept* keptFor(SdlTexture& tex, const SDL_Rect& src, int flip, Color4 color, bool scaled);
+    Kept* keepCopy(SdlTexture& tex, const SDL_Rect& src, int flip, Color4 color, bool scaled);
+    Kept* turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q, Size size, Color4 color);
+    Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
+    void forgetKept(SdlTexture* tex);
+    void dropUnusedKept();
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // the headless frame; null in a window
@@ -60,6 +91,11 @@ private:
     // and a locked one hands out its own pixels.
     bool software_ = false;
     Stats stats_;
+    DrawList list_;
+    std::vector<Draw> draws_;  // one for each item of list_
+    SdlTexture* passTarget_ = nullptr;
+    uint64_t frame_ = 0;
+    std::vector<SdlTexture*> withKept_;
 };
 
 }  // namespace qb

@@ -1,0 +1,89 @@
+// One steady frame's SDL calls, one a line, with what each texture is (what the profiles and the
+// overdraw figure are read from).
+#include <cstdio>
+
+#include "bench/AllocationCounter.h"
+#include "bench/BenchEnv.h"
+#include "bench/Figures.h"
+#include "bench/ScreenCatalog.h"
+#include "bench/SdlCallRecorder.h"
+
+namespace qb::bench {
+
+int runFrameCalls(const char* screen, int after) {
+    const ScreenCatalog::Entry* entry = ScreenCatalog::find(screen);
+    if (!entry) {
+        std::fprintf(stderr, "no screen named %s\n", screen);
+        return 2;
+    }
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
+    if (!BenchEnv::startScene(*host, entry->build())) {
+        std::fprintf(stderr, "cannot build %s\n", screen);
+        return 1;
+    }
+    host->step(after);
+    SdlCallRecorder::start();
+    host->step(1);
+    auto frame = SdlCallRecorder::stop();
+    const auto& textures = SdlCallRecorder::textures();
+    static const char* names[] = {"target", "clip",   "color",    "clear", "colormod", "alphamod",
+                                  "copy",   "copyex", "geometry", "fill",  "flush"};
+    for (const auto& c : frame) {
+        std::printf("%-9s", names[static_cast<int>(c.op)]);
+        if (c.texture) {
+            auto it = textures.find(c.texture);
+            if (it != textures.end()) {
+                std::printf(" tex %p %dx%d fmt %08x blend %d", static_cast<void*>(c.texture),
+                            it->second.width, it->second.height, it->second.format,
+                            static_cast<int>(it->second.blend));
+            }
+        }
+        if (c.hasRect) {
+            std::printf(" src %d,%d %dx%d", c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+        }
+        if (c.hasDst) {
+            std::printf(" dst %.1f,%.1f %.1fx%.1f", c.dst.x, c.dst.y, c.dst.w, c.dst.h);
+        }
+        if (c.op == SdlCallRecorder::Call::Op::ColorMod ||
+            c.op == SdlCallRecorder::Call::Op::AlphaMod ||
+            c.op == SdlCallRecorder::Call::Op::DrawColor) {
+            std::printf(" rgba %d %d %d %d", c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+        }
+        if (c.angle != 0 || c.flip) {
+            std::printf(" angle %.1f flip %d", c.angle, c.flip);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace qb::bench
+
+namespace qb::bench {
+
+int runAllocationTrace(const char* screen, int frames) {
+    const ScreenCatalog::Entry* entry = ScreenCatalog::find(screen);
+    if (!entry) {
+        std::fprintf(stderr, "no screen named %s\n", screen);
+        return 2;
+    }
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
+    if (!BenchEnv::startScene(*host, entry->build())) {
+        std::fprintf(stderr, "cannot build %s\n", screen);
+        return 1;
+    }
+    for (int i = 0; i < frames; ++i) {
+        std::fprintf(stderr, "=== frame %d\n", i);
+        AllocationCounter::traceStacks(true);
+        AllocationScope scope;
+        host->step(1);
+        AllocationCounter::traceStacks(false);
+        if (scope.count()) {
+            std::fprintf(stderr, "=== frame %d: %llu allocations\n", i,
+                         static_cast<unsigned long long>(scope.count()));
+        }
+    }
+    return 0;
+}
+
+}  // namespace qb::bench

@@ -1,0 +1,182 @@
+// A level change as a player makes it: the map open on the slot's page, a tap on the slot, the
+// level built there and the fade, until the level has stood alone for a while; every tick timed
+// at the game's own pace (60 a second, so work left to other threads gets the time it would),
+// against the level's median steady tick afterwards. On the software renderer, or in a window
+// (the desktop host's renderer and its way of loading pictures) when a display is there.
+// Prints one JSON object a level.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchEnv.h"
+#include "bench/Figures.h"
+#include "bench/PairedTimer.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Stage.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/LayoutLoader.h"
+#include "game/app/loadingScene.h"
+#include "game/common/Caches.h"
+#include "game/common/Global.h"
+#include "game/common/LevelFactory.h"
+#include "game/common/StorixFileUtils.h"
+#include "game/screens/LevelWorld.h"
+
+namespace qb::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMapFrames = 20;       // the map settles (its entrance is not measured)
+constexpr int kSettleFrames = 30;    // after the fade, still part of the change
+constexpr int kSteadyFrames = 60;    // the level's own steady ticks
+constexpr int kLongestChange = 300;  // a change that has not ended by then is reported as such
+
+// Ticks at 60 a second of wall time; each tick's own duration is kept.
+class PacedTicks {
+public:
+    explicit PacedTicks(HeadlessHost& host) : host_(host), next_(Clock::now()) {}
+    double tick() {
+        std::this_thread::sleep_until(next_);
+        auto start = Clock::now();
+        SDL_PumpEvents();
+        host_.step(1);
+        auto end = Clock::now();
+        next_ += std::chrono::microseconds(16667);
+        if (next_ < end) {
+            next_ = end;  // a long tick: the next one starts at once, as a game loop would
+        }
+        return std::chrono::duration<double>(end - start).count();
+    }
+
+private:
+    HeadlessHost& host_;
+    Clock::time_point next_;
+};
+
+void unlockEverySlot(KeyValueStore& store, int page) {
+    store.setBool(game::keys::kSlotsInitialised, true);
+    for (int n = 1; n <= game::Global::kSlots; ++n) {
+        game::StorixFileUtils::saveStringDataToSD(game::StorixFileUtils::levelKey(n), "1");
+    }
+    game::StorixFileUtils::saveStringDataToSD(game::keys::kPage, std::to_string(page));
+}
+
+}  // namespace
+
+int runLevelChange(bool windowed, int only) {
+    SDL_Window* window = nullptr;
+    HeadlessOptions options;
+    if (windowed) {
+        // As the desktop host opens its window.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+            return 1;
+        }
+        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        auto renderer = window ? SdlRenderer::createForWindow(window) : nullptr;
+        if (!renderer) {
+            std::fprintf(stderr, "no window renderer: %s\n", SDL_GetError());
+            return 1;
+        }
+        options.framePixels = renderer->framePixels();
+        options.renderer = std::move(renderer);
+    } else {
+        options.framePixels = {BenchEnv::kFrameWidth, BenchEnv::kFrameHeight};
+        options.renderer =
+            SdlRenderer::createSoftware(BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
+    }
+    options.audio = std::make_unique<SdlMixerAudio>();
+    game::Global::getGlobalInstance()->reset();
+    {
+        HeadlessHost host(std::move(options));
+        Stage& stage = host.stage();
+        // The sounds as the loading screen leaves them.
+        auto loading = game::loadingScene::create();
+        static_cast<SdlMixerAudio&>(stage.audio()).waitForPreloads();
+        loading = nullptr;
+
+        for (int n = 1; n <= game::kLevelCount; ++n) {
+            if (!game::levelFactory(n) || (only != 0 && n != only)) {
+                continue;
+            }
+            unlockEverySlot(stage.store(), (n - 1) / game::LevelWorld::kSlotsPerPage + 1);
+            game::Caches::clear();
+            auto map = game::LevelWorld::create();
+            if (!map || !map->slot(n)) {
+                std::fprintf(stderr, "no map or no slot %d\n", n);
+                return 1;
+            }
+            game::LevelWorld* mapScene = map.get();
+            stage.replaceAll(map);
+            map = nullptr;
+            host.step(kMapFrames);
+            Rect slot = mapScene->slot(n)->worldBox();
+            Vec2 at{slot.midX(), slot.midY()};
+
+            PacedTicks paced(host);
+            paced.tick();
+            host.touchDown(0, at);
+            paced.tick();
+            host.touchUp(0, at);
+            std::vector<double> change;
+            int settled = -1;
+            // From the tick that hears the tap until the level has stood alone kSettleFrames.
+            while (static_cast<int>(change.size()) < kLongestChange) {
+                change.push_back(paced.tick());
+                Scene* top = stage.runningScene();
+                bool alone =
+                    top && top != mapScene && !stage.inTransition() && stage.sceneCount() == 1;
+                if (alone && settled < 0) {
+                    settled = static_cast<int>(change.size());
+                }
+                if (settled >= 0 && static_cast<int>(change.size()) >= settled + kSettleFrames) {
+                    break;
+                }
+            }
+            Scene* level = stage.runningScene();
+            std::string arrived(level ? level->className() : "");
+            std::vector<double> steady;
+            for (int i = 0; i < kSteadyFrames && stage.runningScene() == level; ++i) {
+                steady.push_back(paced.tick());
+            }
+            // The same build with its pictures already in the cache: what the tap costs besides
+            // loading them.
+            std::vector<double> rebuilds;
+            for (int k = 0; k < 3; ++k) {
+                stage.frames().clear();
+                LayoutLoader::releaseSharedState();
+                RefPtr<Scene> again;
+                rebuilds.push_back(PairedTimer::seconds([&] { again = game::createLevel(n); }));
+            }
+            auto worst = std::max_element(change.begin(), change.end());
+            double median = PairedTimer::median(steady);
+            std::printf(
+                "{\"level\": \"Level%d\", \"arrived\": \"%s\", \"ended\": %s, "
+                "\"worst_ms\": %.3f, \"worst_tick\": %d, \"tap_tick_ms\": %.3f, "
+                "\"median_steady_ms\": %.3f, \"ratio\": %.3f, \"change_ticks\": %zu, "
+                "\"steady_ticks\": %zu, \"build_cached_pictures_ms\": %.3f}\n",
+                n, arrived.c_str(), settled >= 0 ? "true" : "false", *worst * 1e3,
+                static_cast<int>(worst - change.begin()), change.front() * 1e3, median * 1e3,
+                median > 0 ? *worst / median : 0, change.size(), steady.size(),
+                PairedTimer::median(rebuilds) * 1e3);
+            std::fflush(stdout);
+        }
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+    }
+    return 0;
+}
+
+}  // namespace qb::bench

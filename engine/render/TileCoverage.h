@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/PixelRect.h"
+
+namespace qb {
+
+// Where a picture can be seen through, tile by tile: each kTile x kTile square is wholly
+// transparent, wholly opaque, or some of each. A renderer learns it once, when the pixels are
+// written, and then leaves out the transparent parts of a picture and what lies under its opaque
+// parts. An unknown coverage (a default one) says nothing: every tile counts as mixed.
+class TileCoverage {
+public:
+    static constexpr int kTile = 16;
+    enum class Tile : uint8_t { Empty, Opaque, Mixed };
+
+    TileCoverage() = default;
+    // Rows of four-byte pixels, alpha the byte at `alphaByte` of each.
+    static TileCoverage ofPixels(const uint8_t* rows, int pitch, int width, int height,
+                                 int alphaByte);
+
+    bool known() const { return !tiles_.empty(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int tilesAcross() const { return across_; }
+    int tilesDown() const { return down_; }
+    Tile at(int tx, int ty) const {
+        return known() ? tiles_[static_cast<size_t>(ty) * across_ + tx] : Tile::Mixed;
+    }
+    // Every pixel of the picture is opaque.
+    bool opaque() const { return known() && opaqueTiles_ == tiles_.size(); }
+    // Every pixel of `r` (picture pixels) is opaque, as far as the tiles tell.
+    bool opaqueWithin(const PixelRect& r) const;
+
+private:
+    int width_ = 0, height_ = 0, across_ = 0, down_ = 0;
+    size_t opaqueTiles_ = 0;
+    std::vector<Tile> tiles_;
+};
+
+}  // namespace qb
