@@ -17,14 +17,15 @@ import argparse
 import functools
 import gzip
 import http.server
-import importlib.util
 import json
 import os
 import re
+import runpy
 import sys
 import threading
 import time
 import traceback
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -33,11 +34,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 def load_server_module():
-    spec = importlib.util.spec_from_file_location(
-        "web_serve", os.path.join(ROOT, "scripts", "web-serve.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The server script's functions and classes, without running its command line.
+    names = runpy.run_path(os.path.join(ROOT, "scripts", "web-serve.py"), run_name="web_serve")
+    return types.SimpleNamespace(**names)
 
 
 class Server:
