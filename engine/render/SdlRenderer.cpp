@@ -15,20 +15,15 @@
 
 namespace qb {
 
-// What SDL was last told of one of its textures, so that a draw tells it only what changed.
-struct Sent {
-    Color4 mods{255, 255, 255, 255};
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-};
-
 // A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
 // than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
 // that blends exactly as the texture would have with its tint), or turned (resampled whenever
-// the turn changes, where SDL would rotate into fresh surfaces on every draw). A part drawn both
-// stretched and one to one in a frame gets a copy for the second way too: SDL rebuilds a
-// texture's blit settings, allocating, each time the way changes.
+// the turn changes, where SDL would rotate into fresh surfaces on every draw). And a texture
+// drawn in more than one way in a frame (stretched and one to one, tinted and not, faded and
+// not) gets a twin, a copy of the whole, for each way after the first: SDL rebuilds a texture's
+// blit settings, allocating, each time the way it is drawn changes.
 struct SdlRenderer::Kept {
-    enum class Kind : uint8_t { Copy, Turned };
+    enum class Kind : uint8_t { Copy, Turned, Twin };
     Kind kind = Kind::Copy;
     // What it stands for.
     SDL_Rect src{};
@@ -36,6 +31,7 @@ struct SdlRenderer::Kept {
     Color4 mods{255, 255, 255, 255};
     bool scaled = false;
     int ordinal = 0;  // turned: which turned draw of the part in a frame
+    int way = 0;      // twin: the way of drawing it serves (see SdlRenderer::wayOf)
     // What it is.
     SDL_Texture* handle = nullptr;
     int width = 0, height = 0;
@@ -43,6 +39,7 @@ struct SdlRenderer::Kept {
     TileCoverage coverage;
     Sent sent;
     uint64_t lastUsed = 0;
+    uint64_t version = 0;  // changes with its pixels
     // Turned: the placement it was resampled for, and the box it fills.
     Affine q;
     Size size;
@@ -67,6 +64,7 @@ public:
     Sent sent;
     // A target whose rows this backend keeps top-first (see Renderer::keepTargetsUpright).
     bool upright = false;
+    uint64_t version = 0;  // changes with its pixels (a target drawn anew)
 
     // The software renderer's kept copies of parts of it, and parts seen tinted or faded lately
     // that have none yet (a tint that stays for two frames gets one; one that changes every
@@ -79,9 +77,10 @@ public:
         uint64_t frame;
     };
     std::vector<Sighting> seen;
-    // The way (stretched or one to one) of its first plain draw in the current frame.
+    // The way of drawing (see SdlRenderer::wayOf) of its first draw in the current frame: the
+    // texture serves that one, twins the others.
     uint64_t homeFrame = ~uint64_t{0};
-    bool homeScaled = false;
+    int homeWay = 0;
     uint64_t turnedFrame = ~uint64_t{0};
     int turnedCount = 0;
 
@@ -118,6 +117,7 @@ struct SdlRenderer::Draw {
     enum class Kind : uint8_t { Clear, Fill, FillGeometry, Copy, CopyEx, Geometry };
     Kind kind = Kind::Copy;
     SDL_Texture* handle = nullptr;
+    uint64_t version = 0;
     Sent* sent = nullptr;
     bool opaque = false;
     SDL_Rect src{};
@@ -273,12 +273,21 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     // SDL's targets keep their rows top-first on every backend; shown flipped, as the engine's
     // are, they need no turning over when drawn.
     keepTargetsUpright();
-    draws_.reserve(256);
+    for (auto* v : {&draws_, &lastFrame_, &spareDraws_, &partDraws_}) {
+        v->reserve(256);
+    }
+    for (auto* v : {&composed_, &keepable_}) {
+        v->reserve(256);
+    }
+    ages_.reserve(256);
     startPass(nullptr);
 }
 
 SdlRenderer::~SdlRenderer() {
     flush();
+    if (composite_) {
+        SDL_DestroyTexture(composite_);
+    }
     releaseTextures();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
@@ -308,7 +317,7 @@ void SdlRenderer::beginFrame(Color4 clear) {
 }
 
 void SdlRenderer::endFrame() {
-    flush();
+    flushFrame();
     if (windowed_) {
         SDL_RenderPresent(renderer_);
     } else {
@@ -343,6 +352,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
                static_cast<int>(std::lround(src.size.height))};
     Draw d;
     d.handle = tex.handle();
+    d.version = tex.version;
     d.sent = &tex.sent;
     d.opaque = tex.opaque();
     d.src = s;
@@ -377,10 +387,18 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
         bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
         if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
-            useKept(d, *k);
-            d.src = {0, 0, k->width, k->height};
-            coverage = &k->coverage;
-            p.path = Placement::Path::Copy;
+            if (k->kind == Kept::Kind::Twin) {
+                // The same pixels in a texture of their own: drawn as the texture would be.
+                k->lastUsed = frame_;
+                d.handle = k->handle;
+                d.version = k->version;
+                d.sent = &k->sent;
+            } else {
+                useKept(d, *k);
+                d.src = {0, 0, k->width, k->height};
+                coverage = &k->coverage;
+                p.path = Placement::Path::Copy;
+            }
         }
     }
     switch (p.path) {
@@ -446,6 +464,7 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
 void SdlRenderer::useKept(Draw& d, Kept& k) {
     k.lastUsed = frame_;
     d.handle = k.handle;
+    d.version = k.version;
     d.sent = &k.sent;
     d.opaque = k.opaque;
     // Its tint and fade are in its pixels.
@@ -507,6 +526,7 @@ void SdlRenderer::startPass(Texture* target) {
         // Its copies show what it held before.
         passTarget_->dropKept();
         forgetKept(passTarget_);
+        passTarget_->version = ++versions_;
     }
     Size s = surfacePixels();
     PixelRect surface{0, 0, static_cast<int>(s.width), static_cast<int>(s.height)};
@@ -601,6 +621,233 @@ bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+bool sameFRect(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+// The same call on the same pixels: kind, picture and its version, placement and tint.
+bool SdlRenderer::sameDraw(const Draw& a, const Draw& b) {
+    if (a.kind != b.kind || a.handle != b.handle || a.version != b.version ||
+        !(a.color == b.color) || a.opaque != b.opaque) {
+        return false;
+    }
+    switch (a.kind) {
+        case Draw::Kind::Clear:
+            return true;
+        case Draw::Kind::Fill:
+            return sameFRect(a.dst, b.dst);
+        case Draw::Kind::Copy:
+            return sameRect(a.src, b.src) && sameFRect(a.dst, b.dst);
+        case Draw::Kind::CopyEx:
+            return sameRect(a.src, b.src) && sameFRect(a.dst, b.dst) && a.angle == b.angle &&
+                   a.flip == b.flip;
+        case Draw::Kind::FillGeometry:
+        case Draw::Kind::Geometry:
+            return std::memcmp(a.v, b.v, sizeof a.v) == 0;
+    }
+    return false;
+}
+
+void SdlRenderer::flushFrame() {
+    // What stays the same from frame to frame (the backgrounds, and every picture clear of what
+    // moves beneath it) is drawn once into a kept picture of the frame, which then stands in for
+    // it, a single opaque copy, as long as none of it changes and nothing drawn below any of it
+    // comes to overlap it. The rest is drawn over that copy in its own order: a kept picture is
+    // only ever drawn ahead of things it does not overlap, so the frame comes out the same.
+    // Only a frame that clears itself whole and keeps to its surface can be composed so.
+    bool composable = passTarget_ == nullptr && !draws_.empty() &&
+                      draws_.front().kind == Draw::Kind::Clear && list_.clip() == list_.surface();
+    size_t n = draws_.size();
+    if (!composable || n != lastFrame_.size()) {
+        lastFrame_ = draws_;
+        dropComposite();
+        ages_.assign(n, 0);
+        flush();
+        return;
+    }
+    if (cellsAcross_ * kCell < list_.surface().w || cellsDown_ * kCell < list_.surface().h) {
+        cellsAcross_ = (list_.surface().w + kCell - 1) / kCell;
+        cellsDown_ = (list_.surface().h + kCell - 1) / kCell;
+        cells_.resize(static_cast<size_t>(cellsAcross_) * cellsDown_);
+    }
+    if (composedCount_ > 0) {
+        // It still holds when what it holds is unchanged and nothing drawn below any of it, but
+        // not held, overlaps it.
+        std::fill(cells_.begin(), cells_.end(), 0);
+        bool holds = true;
+        for (size_t i = 0; i < n && holds; ++i) {
+            PixelRect box = boxOf(i);
+            if (composed_[i]) {
+                holds = sameDraw(draws_[i], lastFrame_[i]) && !overlapsMarked(box);
+            } else {
+                markCells(box);
+            }
+        }
+        if (!holds) {
+            // Kept only briefly, the next one must wait longer: what it held keeps changing,
+            // and each composing costs a frame's drawing once more (and SDL sets each texture
+            // up anew for the other surface).
+            waitFrames_ = frame_ < composedAt_ + kShortLived
+                              ? std::min(waitFrames_ * 2, kLongestWait)
+                              : kFirstWait;
+            dropComposite();
+        }
+    }
+    // How long each draw has stayed as it is.
+    ages_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        ages_[i] = sameDraw(draws_[i], lastFrame_[i]) ? ages_[i] + 1 : 0;
+    }
+    if (composedCount_ == 0) {
+        // What can be kept: what has stayed as it is for a while, clear of everything below it
+        // that has not.
+        std::fill(cells_.begin(), cells_.end(), 0);
+        keepable_.resize(n);
+        size_t keepable = 0;
+        for (size_t i = 0; i < n; ++i) {
+            PixelRect box = boxOf(i);
+            bool keep = ages_[i] >= waitFrames_ && !overlapsMarked(box);
+            keepable_[i] = keep;
+            keepable += keep;
+            if (!keep) {
+                markCells(box);
+            }
+        }
+        if (keepable_[0] && keepable >= 2 && worthComposing()) {
+            compose();
+            composedAt_ = frame_;
+        }
+    }
+    lastFrame_ = draws_;
+    if (composedCount_ == 0) {
+        flush();
+        return;
+    }
+    // The kept picture, then what it does not hold, in order.
+    DrawList rest = std::move(list_);
+    std::vector<Draw> restDraws = std::move(draws_);
+    list_ = std::move(spareList_);
+    draws_ = std::move(spareDraws_);
+    list_.begin(rest.surface(), rest.clip());
+    draws_.clear();
+    Draw d;
+    d.kind = Draw::Kind::Copy;
+    d.handle = composite_;
+    d.sent = &compositeSent_;
+    d.opaque = true;
+    d.src = {0, 0, compositeSize_.w, compositeSize_.h};
+    d.dst = {0, 0, static_cast<float>(compositeSize_.w), static_cast<float>(compositeSize_.h)};
+    addCopy(d, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        if (!composed_[i]) {
+            list_.add(rest.item(static_cast<uint32_t>(i)));
+            draws_.push_back(restDraws[i]);
+        }
+    }
+    flush();
+    spareList_ = std::move(rest);
+    spareDraws_ = std::move(restDraws);
+}
+
+PixelRect SdlRenderer::boxOf(size_t i) const {
+    const DrawList::Item& it = list_.item(static_cast<uint32_t>(i));
+    return it.kind == DrawList::Kind::Clear ? list_.surface() : intersect(it.dst, list_.clip());
+}
+
+void SdlRenderer::markCells(const PixelRect& box) {
+    if (box.empty()) {
+        return;
+    }
+    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
+    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
+    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
+        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
+            cells_[static_cast<size_t>(y) * cellsAcross_ + x] = 1;
+        }
+    }
+}
+
+bool SdlRenderer::overlapsMarked(const PixelRect& box) const {
+    if (box.empty()) {
+        return false;
+    }
+    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
+    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
+    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
+        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
+            if (cells_[static_cast<size_t>(y) * cellsAcross_ + x]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SdlRenderer::worthComposing() const {
+    // Worth a copy of its own when what it holds blends more than a tenth of the frame, or is
+    // at least two frames' worth of pixels.
+    const PixelRect& clip = list_.clip();
+    long long blended = 0, all = 0;
+    for (size_t i = 1; i < keepable_.size(); ++i) {
+        if (!keepable_[i]) {
+            continue;
+        }
+        long long a = boxOf(i).area();
+        all += a;
+        if (!draws_[i].opaque) {
+            blended += a;
+        }
+    }
+    return blended * 10 > clip.area() || all > 2 * clip.area();
+}
+
+void SdlRenderer::dropComposite() {
+    composedCount_ = 0;
+    composed_.clear();
+}
+
+void SdlRenderer::compose() {
+    const PixelRect& surface = list_.surface();
+    if (!composite_ || compositeSize_.w != surface.w || compositeSize_.h != surface.h) {
+        if (composite_) {
+            SDL_DestroyTexture(composite_);
+        }
+        composite_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, surface.w, surface.h);
+        compositeSize_ = surface;
+        if (!composite_) {
+            return;
+        }
+        SDL_SetTextureScaleMode(composite_, SDL_ScaleModeNearest);
+        compositeSent_ = {};
+        compositeSent_.blend = SDL_BLENDMODE_NONE;
+        SDL_SetTextureBlendMode(composite_, SDL_BLENDMODE_NONE);
+    }
+    // What it holds, resolved on its own: what is drawn over it later must not cut it.
+    DrawList& part = spareList_;
+    part.begin(surface, list_.clip());
+    partDraws_.clear();
+    for (size_t i = 0; i < keepable_.size(); ++i) {
+        if (keepable_[i]) {
+            part.add(list_.item(static_cast<uint32_t>(i)));
+            partDraws_.push_back(draws_[i]);
+        }
+    }
+    SDL_SetRenderTarget(renderer_, composite_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    for (const DrawList::Piece& piece : part.resolve()) {
+        emit(partDraws_[piece.item], piece);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    clipToViewport(true);
+    composed_ = keepable_;
+    composedCount_ = partDraws_.size();
+}
+
+namespace {
+
 // A texture's part as rows of RGBA, whatever its own order: `argb` rows hold B, G, R, A.
 inline void readPixel(const uint8_t* p, bool argb, uint8_t out[4]) {
     out[0] = p[argb ? 2 : 0];
@@ -672,42 +919,107 @@ private:
     std::vector<uint8_t> copy_;
 };
 
+int SdlRenderer::wayOf(bool scaled, Color4 color) {
+    return (scaled ? 1 : 0) | (color.r != 255 || color.g != 255 || color.b != 255 ? 2 : 0) |
+           (color.a != 255 ? 4 : 0);
+}
+
 SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, int flip,
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
-    if (plain) {
-        // The texture itself serves the way its first plain draw of the frame took.
-        if (tex.homeFrame != frame_) {
-            tex.homeFrame = frame_;
-            tex.homeScaled = scaled;
+    if (!plain) {
+        for (auto& k : tex.kept) {
+            if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
+                k->mods == color) {
+                return k.get();
+            }
         }
-        if (tex.homeScaled == scaled) {
-            return nullptr;
+        bool due = flip != SDL_FLIP_NONE;
+        if (!due) {
+            // A tint or fade gets its copy once it has been seen in an earlier frame, not
+            // while it changes from frame to frame.
+            auto& seen = tex.seen;
+            std::erase_if(seen,
+                          [this](const SdlTexture::Sighting& g) { return g.frame + 2 < frame_; });
+            auto it = std::find_if(seen.begin(), seen.end(), [&](const SdlTexture::Sighting& g) {
+                return sameRect(g.src, src) && g.mods == color;
+            });
+            if (it == seen.end()) {
+                seen.push_back({src, color, scaled, frame_});
+            } else {
+                due = it->frame != frame_;
+            }
+        }
+        if (due) {
+            if (Kept* k = keepCopy(tex, src, flip, color, scaled)) {
+                return k;
+            }
+        }
+        if (flip != SDL_FLIP_NONE) {
+            return nullptr;  // mirrored by SDL after all
         }
     }
+    int way = wayOf(scaled, color);
+    if (tex.homeFrame != frame_) {
+        tex.homeFrame = frame_;
+        tex.homeWay = way;
+    }
+    if (way == tex.homeWay) {
+        return nullptr;
+    }
     for (auto& k : tex.kept) {
-        if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
-            k->mods == color && k->scaled == scaled) {
+        if (k->kind == Kept::Kind::Twin && k->way == way) {
             return k.get();
         }
     }
-    if (!plain && flip == SDL_FLIP_NONE) {
-        // A tint or fade gets its copy once it has been seen in an earlier frame, not while it
-        // changes from frame to frame.
-        auto& seen = tex.seen;
-        std::erase_if(seen, [this](const SdlTexture::Sighting& g) { return g.frame + 2 < frame_; });
-        auto it = std::find_if(seen.begin(), seen.end(), [&](const SdlTexture::Sighting& g) {
-            return sameRect(g.src, src) && g.mods == color && g.scaled == scaled;
-        });
-        if (it == seen.end()) {
-            seen.push_back({src, color, scaled, frame_});
-            return nullptr;
-        }
-        if (it->frame == frame_) {
-            return nullptr;
+    return keepTwin(tex, way);
+}
+
+SdlRenderer::Kept* SdlRenderer::keepTwin(SdlTexture& tex, int way) {
+    SDL_Rect whole{0, 0, tex.width(), tex.height()};
+    bool argb = tex.argb || (tex.isTarget() && tex.opaque());
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormatFor(argb),
+                                       SDL_TEXTUREACCESS_STREAMING, whole.w, whole.h);
+    if (!t) {
+        return nullptr;
+    }
+    bool ok = false;
+    {
+        PartPixels in(*this, tex, whole);
+        void* out = nullptr;
+        int outPitch = 0;
+        if (in.rows() && SDL_LockTexture(t, nullptr, &out, &outPitch) == 0) {
+            auto* to = static_cast<uint8_t*>(out);
+            for (int y = 0; y < whole.h; ++y) {
+                const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
+                uint8_t* dst = to + static_cast<size_t>(y) * outPitch;
+                if (in.argb() == argb) {
+                    std::memcpy(dst, row, static_cast<size_t>(whole.w) * 4);
+                } else {
+                    pixels::swapRedBlue(row, in.pitch(), whole.w, 1, dst, outPitch);
+                }
+            }
+            SDL_UnlockTexture(t);
+            ok = true;
         }
     }
-    return keepCopy(tex, src, flip, color, scaled);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    auto k = std::make_unique<Kept>();
+    k->kind = Kept::Kind::Twin;
+    k->way = way;
+    k->src = whole;
+    k->handle = t;
+    k->width = whole.w;
+    k->height = whole.h;
+    k->opaque = tex.opaque();
+    k->coverage = tex.coverage();
+    k->sent.blend = k->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(k->sent.blend));
+    return adoptKept(tex, std::move(k));
 }
 
 SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, int flip,
@@ -759,7 +1071,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     k->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(t, k->sent.blend);
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(k->sent.blend));
     if (!ok) {
         SDL_DestroyTexture(t);
         return nullptr;
@@ -842,34 +1154,63 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
     }
     Affine back = q.inverse();
     float su = src.w / size.width, sv = src.h / size.height;
+    const bool white = color == Color4{255, 255, 255, 255};
     for (int y = 0; y < box.h; ++y) {
         auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
         Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
-        for (int x = 0; x < box.w; ++x) {
+        // The run of the row whose centres fall inside the quad: where 0 <= u < w and
+        // 0 <= v < h, u and v moving by (a, b) a pixel.
+        double lo = 0, hi = box.w;
+        auto within = [&lo, &hi](double start, double step, double limit) {
+            if (step == 0) {
+                if (start < 0 || start >= limit) {
+                    hi = lo;
+                }
+                return;
+            }
+            double t0 = (0 - start) / step, t1 = (limit - start) / step;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        };
+        within(first.x, back.a, size.width);
+        within(first.y, back.b, size.height);
+        int from0 = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
+        int to1 = static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w)));
+        to1 = std::max(from0, to1);
+        std::memset(to, 0, static_cast<size_t>(from0) * 4);
+        std::memset(to + static_cast<size_t>(to1) * 4, 0, static_cast<size_t>(box.w - to1) * 4);
+        for (int x = from0; x < to1; ++x) {
             float u = first.x + back.a * x, v = first.y + back.b * x;
-            uint8_t c[4] = {0, 0, 0, 0};
-            if (u >= 0 && v >= 0 && u < size.width && v < size.height) {
-                int sx = std::min(static_cast<int>(u * su), src.w - 1);
-                int sy = std::min(static_cast<int>(v * sv), src.h - 1);
-                readPixel(
-                    in.rows() + static_cast<size_t>(sy) * in.pitch() + static_cast<size_t>(sx) * 4,
-                    in.argb(), c);
+            int sx = std::clamp(static_cast<int>(u * su), 0, src.w - 1);
+            int sy = std::clamp(static_cast<int>(v * sv), 0, src.h - 1);
+            const uint8_t* from =
+                in.rows() + static_cast<size_t>(sy) * in.pitch() + static_cast<size_t>(sx) * 4;
+            uint8_t* px = to + static_cast<size_t>(x) * 4;
+            if (white && !in.argb()) {
+                std::memcpy(px, from, 4);
+                continue;
+            }
+            uint8_t c[4];
+            readPixel(from, in.argb(), c);
+            if (!white) {
                 bake(c, color);
             }
-            writePixel(to + static_cast<size_t>(x) * 4, false, c);
+            writePixel(px, false, c);
         }
     }
-    k->coverage = TileCoverage::ofPixels(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
+    k->coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
     SDL_UnlockTexture(k->handle);
     k->q = q;
     k->size = size;
     k->mods = color;
     k->box = box;
+    k->version = ++versions_;
     return k;
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
     k->lastUsed = frame_;
+    k->version = ++versions_;
     tex.kept.push_back(std::move(k));
     if (std::find(withKept_.begin(), withKept_.end(), &tex) == withKept_.end()) {
         withKept_.push_back(&tex);
@@ -882,10 +1223,11 @@ void SdlRenderer::forgetKept(SdlTexture* tex) {
 }
 
 void SdlRenderer::dropUnusedKept() {
-    // A copy not drawn in the last frame is let go; a part drawn again gets a new one.
+    // A copy not drawn for a while is let go (a walk's frames come round again within it); a
+    // part drawn again later gets a new one.
     for (SdlTexture* tex : withKept_) {
         std::erase_if(tex->kept, [this](const std::unique_ptr<Kept>& k) {
-            if (k->lastUsed + 1 < frame_) {
+            if (k->lastUsed + kKeptFrames < frame_) {
                 SDL_DestroyTexture(k->handle);
                 return true;
             }
@@ -998,8 +1340,9 @@ RefPtr<Texture> SdlRenderer::wrapTexture(SDL_Texture* handle, int width, int hei
                                          TileCoverage coverage) {
     SDL_SetTextureScaleMode(handle, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto tex = makeRef<SdlTexture>(this, handle, width, height, false, std::move(coverage));
+    tex->version = ++versions_;
     tex->sent.blend = tex->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(handle, tex->sent.blend);
+    SDL_SetTextureBlendMode(handle, static_cast<SDL_BlendMode>(tex->sent.blend));
     return tex;
 }
 
@@ -1018,6 +1361,7 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
     SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto tex = makeRef<SdlTexture>(this, t, width, height, true, TileCoverage{});
     tex->upright = targetsUpright();
+    tex->version = ++versions_;
     // A fresh GPU target holds garbage until cleared; a software one is blank already, and a
     // second pass over a window-sized target is a good part of an overlay's build.
     if (!software_) {
