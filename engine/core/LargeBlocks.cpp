@@ -96,11 +96,20 @@ void* takeLarge(size_t bytes, bool& reused) {
     if (p.inUse.full()) {
         return nullptr;
     }
-    // The most recently freed block of the size: the one most likely still in the cache.
-    size_t i = p.kept.findLast([size](const Block& b) { return b.size == size; });
+    // The smallest kept block that holds it, up to a quarter larger (pictures of the next screen
+    // seldom have exactly the sizes of the last one's, and a fresh block costs a page fault for
+    // every page its first writer touches); of equal ones the most recently freed, the one most
+    // likely still in the cache.
+    size_t i = p.kept.count;
+    for (size_t k = p.kept.count; k-- > 0;) {
+        size_t s = p.kept.items[k].size;
+        if (s >= size && s <= size + size / 4 && (i == p.kept.count || s < p.kept.items[i].size)) {
+            i = k;
+        }
+    }
     if (i != p.kept.count) {
         Block b = p.kept.take(i);
-        p.keptBytes -= size;
+        p.keptBytes -= b.size;
         p.inUse.add(b);
         ++p.handedOut;
         reused = true;

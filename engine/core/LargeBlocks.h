@@ -5,7 +5,7 @@
 namespace qb::memory {
 
 // Picture-sized blocks (decoded pictures, texture surfaces, snapshots): each from 256 KB is
-// mapped on its own, and one freed is kept for the next request of the same page-rounded size
+// mapped on its own, and one freed is kept for the next request it holds (up to a quarter larger)
 // (up to 24 MB of them; past that the longest kept go back to the system). A screen change frees
 // and asks again for the same sizes, so it gets them back without faulting their pages in anew, and
 // they leave no holes in the heap between the blocks still in use. Smaller requests, and every

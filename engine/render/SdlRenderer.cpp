@@ -9,6 +9,8 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureDecoder.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/PixelRows.h"
 #include "engine/render/TileCoverage.h"
 #include "engine/scene/Texture.h"
@@ -57,6 +59,12 @@ public:
     // Every pixel opaque: copied without blending.
     bool opaque() const { return opaque_ || coverage_.opaque(); }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setCoverage(TileCoverage c) { coverage_ = std::move(c); }
+    void setHandle(SDL_Texture* h) { handle_ = h; }
+    // Its rows are still being decoded (into its locked pixels, or into a picture to upload),
+    // and how many of them a GPU texture has been given so far.
+    std::shared_ptr<PictureDecoder::Job> pending;
+    int uploadedRows = 0;
     // Its pixels can be read where they lie (a streaming texture of the software renderer).
     bool lockable = false;
     bool argb = false;  // kept in the frame's order (an opaque picture) rather than RGBA
@@ -94,6 +102,9 @@ public:
 
 protected:
     void releaseHandle() override {
+        if (auto* r = static_cast<SdlRenderer*>(renderer()); r && pending) {
+            r->dropPending(*this);
+        }
         if (handle_) {
             // A held-back pass may still draw with it.
             if (auto* r = static_cast<SdlRenderer*>(renderer())) {
@@ -288,7 +299,11 @@ SdlRenderer::~SdlRenderer() {
     if (composite_) {
         SDL_DestroyTexture(composite_);
     }
+    if (fillTile_) {
+        SDL_DestroyTexture(fillTile_);
+    }
     releaseTextures();
+    decoder_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
 }
@@ -306,6 +321,7 @@ void SdlRenderer::beginFrame(Color4 clear) {
     stats_ = {};
     ++frame_;
     dropUnusedKept();
+    finishPictures(false);
     if (windowed_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -331,6 +347,9 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         return;
     }
     auto& tex = const_cast<SdlTexture&>(static_cast<const SdlTexture&>(texture));
+    if (tex.pending) {
+        finishPicture(tex, true);  // wanted now
+    }
     if (!tex.handle()) {
         return;
     }
@@ -587,6 +606,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderClear(renderer_);
             return;
         case Draw::Kind::Fill:
+            if (software_ && d.color.a < 255 && d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
+                return;
+            }
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
@@ -1237,6 +1259,52 @@ void SdlRenderer::dropUnusedKept() {
     std::erase_if(withKept_, [](SdlTexture* t) { return t->kept.empty(); });
 }
 
+bool SdlRenderer::fillByTiles(const Draw& d) {
+    // SDL's software renderer blends a translucent fill pixel by pixel through its general
+    // path, three times as long as a copy of an opaque picture at that alpha (the fade through
+    // black is one as large as the window, every frame of it); so large ones are drawn as copies
+    // of a tile of the colour, which come out the same to within one step of a channel.
+    Color3 rgb{d.color.r, d.color.g, d.color.b};
+    if (!fillTile_ || !(fillTileColor_ == rgb)) {
+        if (!fillTile_) {
+            fillTile_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, kFillTileW, kFillTileH);
+            if (!fillTile_) {
+                return false;
+            }
+            SDL_SetTextureBlendMode(fillTile_, SDL_BLENDMODE_BLEND);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(fillTile_, nullptr, &pixels, &pitch) != 0) {
+            return false;
+        }
+        Uint32 v = 0xFF000000u | (Uint32{rgb.r} << 16) | (Uint32{rgb.g} << 8) | rgb.b;
+        for (int y = 0; y < kFillTileH; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            std::fill(row, row + kFillTileW, v);
+        }
+        SDL_UnlockTexture(fillTile_);
+        fillTileColor_ = rgb;
+    }
+    SDL_SetTextureAlphaMod(fillTile_, d.color.a);
+    // The box as SDL's fill would cut it.
+    int x0 = static_cast<int>(d.dst.x), y0 = static_cast<int>(d.dst.y);
+    int x1 = x0 + std::max(static_cast<int>(d.dst.w), 1),
+        y1 = y0 + std::max(static_cast<int>(d.dst.h), 1);
+    for (int y = y0; y < y1; y += kFillTileH) {
+        int h = std::min(kFillTileH, y1 - y);
+        for (int x = x0; x < x1; x += kFillTileW) {
+            int w = std::min(kFillTileW, x1 - x);
+            SDL_Rect src{0, 0, w, h};
+            SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                          static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, fillTile_, &src, &dst);
+        }
+    }
+    return true;
+}
+
 RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
     if (image.empty()) {
         return nullptr;
@@ -1287,6 +1355,149 @@ RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
 }
 
 RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& error) {
+    // The header gives the size a scene is built on; the rows are decoded on the decoder's
+    // threads and reach the texture before it is first drawn. A file whose header cannot be read
+    // is loaded here and now, as any other picture would be without a decoder, so that what is
+    // wrong with it is said at once.
+    std::string headerError;
+    if (auto header = PictureHeader::read(path, headerError)) {
+        if (auto tex = prepareTexture(path, *header)) {
+            return tex;
+        }
+    }
+    return loadNow(path, error);
+}
+
+RefPtr<Texture> SdlRenderer::prepareTexture(const std::string& path, const PictureHeader& header) {
+    int w = header.width, h = header.height;
+    bool opaque = !header.alpha;
+    auto job = std::make_shared<PictureDecoder::Job>();
+    job->path = path;
+    job->width = w;
+    job->height = h;
+    SDL_Texture* t = nullptr;
+    if (software_) {
+        // Its own memory takes the rows, locked until they are in.
+        t = SDL_CreateTexture(renderer_, textureFormatFor(opaque), SDL_TEXTUREACCESS_STREAMING, w,
+                              h);
+        void* pixels = nullptr;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &job->pitch) != 0) {
+            if (t) {
+                SDL_DestroyTexture(t);
+            }
+            return nullptr;
+        }
+        job->rows = static_cast<uint8_t*>(pixels);
+        job->order = opaque ? pixels::Order::Bgra : pixels::Order::Rgba;
+    }
+    // A GPU texture is made when its rows are in: making one takes time of its own.
+    RefPtr<Texture> tex;
+    if (t) {
+        tex = wrapTexture(t, w, h, TileCoverage{});
+    } else {
+        tex = makeRef<SdlTexture>(this, nullptr, w, h, false, TileCoverage{});
+    }
+    auto& st = static_cast<SdlTexture&>(*tex);
+    st.lockable = software_;
+    st.argb = software_ && opaque;
+    st.pending = job;
+    pending_.push_back(&st);
+    if (!decoder_) {
+        // Two threads: a level's pictures decode well within the first half of its fade.
+        decoder_ = std::make_unique<PictureDecoder>(
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2));
+    }
+    decoder_->submit(std::move(job));
+    return tex;
+}
+
+void SdlRenderer::finishPicture(SdlTexture& tex, bool wait) {
+    size_t unlimited = SIZE_MAX;
+    advancePicture(tex, wait, unlimited);
+}
+
+bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
+    auto job = tex.pending;
+    if (!job || (!wait && !decoder_->done(*job))) {
+        return false;
+    }
+    decoder_->finish(job);
+    if (software_) {
+        SDL_UnlockTexture(tex.handle());
+    } else if (job->ok) {
+        // A GPU texture takes its rows a band at a time, as the budget allows: on a software GL
+        // an upload is a copy of its own, too long for one frame with a level's worth of them.
+        if (!tex.handle()) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                               SDL_TEXTUREACCESS_STATIC, job->width, job->height);
+            if (!t) {
+                job->ok = false;
+                job->error = std::string("the renderer cannot hold it: ") + SDL_GetError();
+            } else {
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                tex.setHandle(t);
+                tex.version = ++versions_;
+            }
+        }
+        size_t row = static_cast<size_t>(job->width) * 4;
+        while (job->ok && tex.uploadedRows < job->height && budget > 0) {
+            int rows = static_cast<int>(std::min<size_t>(job->height - tex.uploadedRows,
+                                                         std::max<size_t>(budget / row, 16)));
+            SDL_Rect band{0, tex.uploadedRows, job->width, rows};
+            SDL_UpdateTexture(tex.handle(), &band, job->image.data() + tex.uploadedRows * row,
+                              static_cast<int>(row));
+            tex.uploadedRows += rows;
+            size_t sent = rows * row;
+            budget = sent >= budget ? 0 : budget - sent;
+        }
+        if (job->ok && tex.uploadedRows < job->height) {
+            return false;  // the rest in the next frames
+        }
+        job->image = Image();
+    }
+    if (job->ok) {
+        tex.setCoverage(std::move(job->coverage));
+        if (tex.opaque()) {
+            tex.sent.blend = SDL_BLENDMODE_NONE;
+            SDL_SetTextureBlendMode(tex.handle(), SDL_BLENDMODE_NONE);
+        }
+    } else {
+        // Drawn as a transparent picture of its size from now on (or not at all without a GPU
+        // texture).
+        log::error("texture '" + job->path + "': " + job->error);
+    }
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+    return true;
+}
+
+void SdlRenderer::finishPictures(bool wait) {
+    size_t budget = wait || software_ ? SIZE_MAX : kUploadPerFrame;
+    for (size_t i = 0; i < pending_.size();) {
+        if (!advancePicture(*pending_[i], wait, budget)) {
+            ++i;  // finished ones leave pending_
+        }
+    }
+}
+
+void SdlRenderer::awaitPictures() {
+    finishPictures(true);
+}
+
+void SdlRenderer::dropPending(SdlTexture& tex) {
+    if (!tex.pending) {
+        return;
+    }
+    decoder_->cancel(tex.pending);
+    if (software_ && tex.handle()) {
+        SDL_UnlockTexture(tex.handle());
+    }
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+}
+
+RefPtr<Texture> SdlRenderer::loadNow(const std::string& path, std::string& error) {
     // A GPU texture is filled from a picture in memory either way.
     if (!software_) {
         return Renderer::loadTexture(path, error);

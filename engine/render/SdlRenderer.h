@@ -51,6 +51,11 @@ public:
     Image readPixels() override;
 
     const Stats& stats() const { return stats_; }
+    // Pictures whose rows are still being decoded, and the wait for all of them (benchmarks,
+    // tests: a picture is otherwise finished when it is first drawn, or at the frame after its
+    // rows are in).
+    size_t picturesPending() const { return pending_.size(); }
+    void awaitPictures();
 
 protected:
     void bindTarget(Texture* target) override;
@@ -86,7 +91,16 @@ private:
     bool overlapsMarked(const PixelRect& box) const;
     static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
+    bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
+    RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
+    RefPtr<Texture> loadNow(const std::string& path, std::string& error);
+    // Puts the decoded rows in place: now (waiting for them if need be), or only if they are in.
+    void finishPicture(SdlTexture& tex, bool wait);
+    // As far as `budget` bytes of GPU upload go; true once it is finished.
+    bool advancePicture(SdlTexture& tex, bool wait, size_t& budget);
+    void finishPictures(bool wait);
+    void dropPending(SdlTexture& tex);
     void addCopy(const Draw& d, const TileCoverage* coverage);
     void useKept(Draw& d, Kept& k);
     // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
@@ -114,6 +128,14 @@ private:
     SdlTexture* passTarget_ = nullptr;
     uint64_t frame_ = 0;
     uint64_t versions_ = 0;
+    std::unique_ptr<class PictureDecoder> decoder_;
+    std::vector<SdlTexture*> pending_;
+    static constexpr size_t kUploadPerFrame = 1 << 20;
+    // Translucent fills this large are drawn by copies of a tile of their colour.
+    static constexpr float kTiledFill = 64 * 64;
+    static constexpr int kFillTileW = 256, kFillTileH = 64;
+    SDL_Texture* fillTile_ = nullptr;
+    Color3 fillTileColor_;
     std::vector<SdlTexture*> withKept_;
     // The kept bottom of the frame: its first composedCount_ draws, drawn into composite_.
     std::vector<Draw> lastFrame_;
