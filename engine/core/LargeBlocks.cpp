@@ -5,6 +5,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -241,6 +245,38 @@ void release(void* block) {
     }
 #endif
     std::free(block);
+}
+
+size_t trimKept(size_t keepBytes) {
+#ifdef QB_MAPS_BLOCKS
+    if (!kMaps) {
+        return 0;
+    }
+    Pool& p = pool();
+    size_t given = 0;
+    for (;;) {
+        std::unique_lock lock(p.mutex);
+        if (p.keptBytes <= keepBytes || p.kept.count == 0) {
+            return given;
+        }
+        Block b = p.kept.take(0);
+        p.keptBytes -= b.size;
+        p.mappedBytes -= b.size;
+        lock.unlock();
+        munmap(b.at, b.size);
+        given += b.size;
+    }
+#else
+    (void)keepBytes;
+    return 0;
+#endif
+}
+
+size_t giveBackFreeMemory(size_t keepBytes) {
+#if defined(__GLIBC__) && !defined(QB_SANITIZED)
+    malloc_trim(0);
+#endif
+    return trimKept(keepBytes);
 }
 
 LargeBlockStats largeBlockStats() {

@@ -26,6 +26,12 @@ struct LargeBlockStats {
     size_t handedOut = 0;    // blocks given out since the start, kept ones again included
 };
 LargeBlockStats largeBlockStats();
+// Gives kept blocks back to the system, the longest kept first, until at most `keepBytes` are
+// kept; the bytes given back.
+size_t trimKept(size_t keepBytes);
+// Gives the C heap's free pages back to the system as well (glibc), then kept blocks down to
+// `keepBytes`: for a thread other than the one drawing, once a screen has settled.
+size_t giveBackFreeMemory(size_t keepBytes);
 // False in sanitizer builds and where blocks cannot be mapped.
 bool keepsLargeBlocks();
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/LargeBlocks.h"
+
 #include <algorithm>
 
 #if defined(__linux__)
@@ -74,6 +76,18 @@ void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
 }
 
+void PictureDecoder::giveBackMemory(size_t keepBytes) {
+    {
+        std::lock_guard lock(mutex_);
+        giveBack_ = true;
+        keepBytes_ = keepBytes;
+        while (static_cast<int>(workers_.size()) < threads_) {
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+    queued_.notify_one();
+}
+
 void PictureDecoder::work() {
 #if defined(__linux__)
     // Behind the main thread, which draws the frames meanwhile: on a busy machine the decoding
@@ -82,9 +96,17 @@ void PictureDecoder::work() {
 #endif
     std::unique_lock lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty() || giveBack_; });
         if (stopping_) {
             return;
+        }
+        if (queue_.empty()) {
+            giveBack_ = false;
+            size_t keep = keepBytes_;
+            lock.unlock();
+            memory::giveBackFreeMemory(keep);
+            lock.lock();
+            continue;
         }
         std::shared_ptr<Job> job = std::move(queue_.front());
         queue_.pop_front();

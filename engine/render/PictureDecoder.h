@@ -53,6 +53,11 @@ public:
     // As finish, but a job not started is dropped (its memory is about to go).
     void cancel(const std::shared_ptr<Job>& job);
 
+    // Once nothing is queued, a worker gives free memory back to the system (the C heap's free
+    // pages, and kept picture blocks down to `keepBytes`): work that must not fall on the
+    // thread that draws.
+    void giveBackMemory(size_t keepBytes);
+
     // The decoding itself, on whatever thread calls it.
     static void decode(Job& job);
 
@@ -65,6 +70,8 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    bool giveBack_ = false;
+    size_t keepBytes_ = 0;
 };
 
 }  // namespace qb

@@ -321,7 +321,16 @@ void SdlRenderer::beginFrame(Color4 clear) {
     stats_ = {};
     ++frame_;
     dropUnusedKept();
+    if (!pending_.empty()) {
+        picturesAt_ = frame_;
+    }
     finishPictures(false);
+    if (windowed_ && !software_ && decoder_ && frame_ == picturesAt_ + kSettledFrames) {
+        // A GPU holds the pictures of the screen now; the blocks their rows were decoded into,
+        // and the heap's free pages, would only wait for the next screen's decoding, which the
+        // decoder's threads do, not this one. So they go back.
+        decoder_->giveBackMemory(0);
+    }
     if (windowed_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -1479,6 +1488,19 @@ void SdlRenderer::finishPictures(bool wait) {
             ++i;  // finished ones leave pending_
         }
     }
+}
+
+size_t SdlRenderer::keptBytes() const {
+    size_t sum = compositeSize_.area() * 4;
+    if (fillTile_) {
+        sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
+    }
+    for (const SdlTexture* tex : withKept_) {
+        for (const auto& k : tex->kept) {
+            sum += static_cast<size_t>(k->width) * k->height * 4;
+        }
+    }
+    return sum;
 }
 
 void SdlRenderer::awaitPictures() {

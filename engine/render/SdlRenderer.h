@@ -55,6 +55,9 @@ public:
     // tests: a picture is otherwise finished when it is first drawn, or at the frame after its
     // rows are in).
     size_t picturesPending() const { return pending_.size(); }
+    // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
+    // picture of the frame and the fill tile.
+    size_t keptBytes() const;
     void awaitPictures();
 
 protected:
@@ -131,6 +134,9 @@ private:
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
+    // Frames after its last picture that a screen counts as settled.
+    static constexpr uint64_t kSettledFrames = 60;
+    uint64_t picturesAt_ = 0;
     // Translucent fills this large are drawn by copies of a tile of their colour.
     static constexpr float kTiledFill = 64 * 64;
     static constexpr int kFillTileW = 256, kFillTileH = 64;
