@@ -73,7 +73,9 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     std::vector<SdlCallRecorder::Call> last;
     double quads = 0, fills = 0, worstFills = 0;
     int recorded = 0;
+    uint64_t asked = 0;
     auto recordOne = [&] {
+        ++asked;
         SdlCallRecorder::start();
         host->step(1);
         last = SdlCallRecorder::stop();
@@ -89,7 +91,10 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         ++recorded;
     };
     recordOne();
-    auto tick = [&] { host->step(1); };
+    auto tick = [&] {
+        ++asked;
+        host->step(1);
+    };
 
     bool stayed = true;
     for (auto _ : state) {
@@ -111,6 +116,7 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     // waiting would have been measured in part on the next screen).
     state.counters["left_scene"] = stayed ? 0 : 1;
     state.counters["ticked"] = static_cast<double>(ticked);
+    state.counters["ticks_asked"] = static_cast<double>(asked);
     host.reset();
 
     Allocations a = steadyAllocations(entry);
@@ -129,10 +135,12 @@ void simulation(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         return;
     }
     uint64_t ticksBefore = host->stage().frame();
+    uint64_t asked = 0;
     for (auto _ : state) {
         std::vector<double> chunks;
         for (int i = 0; i < kChunks; ++i) {
             chunks.push_back(PairedTimer::seconds([&] { host->step(kChunkFrames); }));
+            asked += kChunkFrames;
         }
         double chunk = PairedTimer::median(chunks);
         state.SetIterationTime(chunk);
@@ -141,6 +149,7 @@ void simulation(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     }
     // Frames the stage really ticked (a stage that ended would make the speed meaningless).
     state.counters["ticked"] = static_cast<double>(host->stage().frame() - ticksBefore);
+    state.counters["ticks_asked"] = static_cast<double>(asked);
 }
 
 }  // namespace

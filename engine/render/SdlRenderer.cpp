@@ -399,7 +399,8 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             ++stats_.skewed;
             break;
     }
-    if (software_ && p.path == Placement::Path::CopyEx && p.angle != 0 && tex.lockable) {
+    if (software_ && !drawsEverything_ && p.path == Placement::Path::CopyEx && p.angle != 0 &&
+        tex.lockable) {
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
             useKept(d, *k);
@@ -411,7 +412,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             return;
         }
     }
-    if (software_ &&
+    if (software_ && !drawsEverything_ &&
         (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
         bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
         if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
@@ -577,9 +578,14 @@ void SdlRenderer::flush() {
         return;
     }
     bool cleared = draws_.front().kind == Draw::Kind::Clear;
-    const auto& pieces = list_.resolve();
-    for (const DrawList::Piece& piece : pieces) {
-        emit(draws_[piece.item], piece);
+    if (drawsEverything_) {
+        for (const Draw& d : draws_) {
+            emit(d, DrawList::Piece{});
+        }
+    } else {
+        for (const DrawList::Piece& piece : list_.resolve()) {
+            emit(draws_[piece.item], piece);
+        }
     }
     if (passTarget_) {
         // Opaque all over, the target is copied without blending where it is shown.
@@ -615,7 +621,8 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderClear(renderer_);
             return;
         case Draw::Kind::Fill:
-            if (software_ && d.color.a < 255 && d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
+            if (software_ && !drawsEverything_ && d.color.a < 255 &&
+                d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
                 return;
             }
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
@@ -688,7 +695,7 @@ void SdlRenderer::flushFrame() {
     // comes to overlap it. The rest is drawn over that copy in its own order: a kept picture is
     // only ever drawn ahead of things it does not overlap, so the frame comes out the same.
     // Only a frame that clears itself whole and keeps to its surface can be composed so.
-    bool composable = passTarget_ == nullptr && !draws_.empty() &&
+    bool composable = !drawsEverything_ && passTarget_ == nullptr && !draws_.empty() &&
                       draws_.front().kind == Draw::Kind::Clear && list_.clip() == list_.surface();
     size_t n = draws_.size();
     if (!composable || n != lastFrame_.size()) {
@@ -1210,13 +1217,21 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         to1 = std::max(from0, to1);
         std::memset(to, 0, static_cast<size_t>(from0) * 4);
         std::memset(to + static_cast<size_t>(to1) * 4, 0, static_cast<size_t>(box.w - to1) * 4);
-        for (int x = from0; x < to1; ++x) {
-            float u = first.x + back.a * x, v = first.y + back.b * x;
-            int sx = std::clamp(static_cast<int>(u * su), 0, src.w - 1);
-            int sy = std::clamp(static_cast<int>(v * sv), 0, src.h - 1);
+        // Texture pixels in 16.16 fixed point, a step a pixel.
+        const double scaleU = su * 65536.0, scaleV = sv * 65536.0;
+        int64_t fu = static_cast<int64_t>((first.x + back.a * from0) * scaleU);
+        int64_t fv = static_cast<int64_t>((first.y + back.b * from0) * scaleV);
+        const int64_t du = static_cast<int64_t>(back.a * scaleU);
+        const int64_t dv = static_cast<int64_t>(back.b * scaleV);
+        const int lastX = src.w - 1, lastY = src.h - 1;
+        const uint8_t* rows = in.rows();
+        const size_t pitch = static_cast<size_t>(in.pitch());
+        auto* px = reinterpret_cast<uint32_t*>(to) + from0;
+        for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
+            int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
+            int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
             const uint8_t* from =
-                in.rows() + static_cast<size_t>(sy) * in.pitch() + static_cast<size_t>(sx) * 4;
-            uint8_t* px = to + static_cast<size_t>(x) * 4;
+                rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4;
             if (white && !in.argb()) {
                 std::memcpy(px, from, 4);
                 continue;
@@ -1226,7 +1241,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             if (!white) {
                 bake(c, color);
             }
-            writePixel(px, false, c);
+            writePixel(reinterpret_cast<uint8_t*>(px), false, c);
         }
     }
     k->coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);

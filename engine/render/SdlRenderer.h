@@ -55,6 +55,9 @@ public:
     // tests: a picture is otherwise finished when it is first drawn, or at the frame after its
     // rows are in).
     size_t picturesPending() const { return pending_.size(); }
+    // Every quad reaches SDL whole and as asked: nothing left out or cut, no copies kept, nothing
+    // composed (tests, to compare the frames the two ways give).
+    void setDrawsEverything(bool on) { drawsEverything_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
     // picture of the frame and the fill tile.
     size_t keptBytes() const;
@@ -131,6 +134,7 @@ private:
     SdlTexture* passTarget_ = nullptr;
     uint64_t frame_ = 0;
     uint64_t versions_ = 0;
+    bool drawsEverything_ = false;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
