@@ -78,6 +78,7 @@ struct Change {
     bool ended = false;  // the level stood alone in the end
     std::string arrived;
     std::vector<double> ticks;  // from the one that hears the tap
+    std::vector<double> steady;
     double medianSteady = 0;
     double ratio() const {
         return medianSteady > 0 ? *std::max_element(ticks.begin(), ticks.end()) / medianSteady : 0;
@@ -123,11 +124,10 @@ Change changeTo(HeadlessHost& host, int n) {
     Scene* level = stage.runningScene();
     c.arrived = level ? std::string(level->className()) : "";
     c.ended = settled >= 0;
-    std::vector<double> steady;
     for (int i = 0; i < kSteadyFrames && stage.runningScene() == level; ++i) {
-        steady.push_back(paced.tick());
+        c.steady.push_back(paced.tick());
     }
-    c.medianSteady = PairedTimer::median(steady);
+    c.medianSteady = PairedTimer::median(c.steady);
     c.ok = true;
     return c;
 }
@@ -183,13 +183,30 @@ int runLevelChange(bool windowed, int only) {
                 }
                 runs.push_back(std::move(c));
             }
+            // Each tick at its least over the runs: a tick that is long in every run is the
+            // game's; one long in a single run lost its thread to another process.
+            size_t count = runs.front().ticks.size();
+            for (const Change& c : runs) {
+                count = std::min(count, c.ticks.size());
+            }
+            Change typical = runs.front();
+            typical.ticks.resize(count);
+            std::vector<double> steady;
             std::vector<double> ratios;
             for (const Change& c : runs) {
+                for (size_t i = 0; i < count; ++i) {
+                    typical.ticks[i] = std::min(typical.ticks[i], c.ticks[i]);
+                }
+                steady.insert(steady.end(), c.steady.begin(), c.steady.end());
                 ratios.push_back(c.ratio());
+                // Every run must have arrived for the figure to stand.
+                typical.ended = typical.ended && c.ended;
+                if (c.arrived != "Level" + std::to_string(n)) {
+                    typical.arrived = c.arrived;
+                }
             }
-            double ratio = PairedTimer::median(ratios);
-            const Change& typical = *std::find_if(
-                runs.begin(), runs.end(), [ratio](const Change& c) { return c.ratio() == ratio; });
+            typical.medianSteady = PairedTimer::median(steady);
+            double ratio = typical.ratio();
             // The same build with its pictures already in the cache: what the tap costs besides
             // loading them.
             std::vector<double> rebuilds;
