@@ -20,8 +20,7 @@ namespace {
 // drawn into it, opaque all over as the game's screens are.
 RefPtr<RenderTexture> windowSnapshot() {
     Size win = Stage::get().winSize();
-    auto target =
-        RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    auto target = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
     if (target) {
         auto screen = game::Background::create("bg/bg.jpg");
         target->begin();

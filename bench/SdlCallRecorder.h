@@ -50,7 +50,7 @@ public:
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
         Uint8 mods[4] = {255, 255, 255, 255};  // colour and alpha, as last set
-        std::vector<uint8_t> pixels;  // tightly packed rows; empty for targets
+        std::vector<uint8_t> pixels;           // tightly packed rows; empty for targets
         int pitch = 0;
         void* locked = nullptr;  // while the engine writes into it
         int lockedPitch = 0;

@@ -116,8 +116,8 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto scene = Scene::create();
     scene->addChild(
         picture("bg.png", {10, 20, 30, 255}, kWidth, kHeight, {kWidth / 2.0f, kHeight / 2.0f}));
-    auto half = picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight,
-                        {kWidth / 4.0f, kHeight / 2.0f});
+    auto half =
+        picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
     scene->addChild(half);
     double once = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
     EXPECT_GE(once, 1.4);
