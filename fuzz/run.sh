@@ -13,7 +13,7 @@ export QB_FUZZ_ASSETS="$assets"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-bash "$src/fuzz/collect-seeds.sh" "$(dirname "$assets")" "$build/seeds"
+bash "$src/fuzz/collect-seeds.sh" "$(dirname "$assets")" "$build/seeds" "$build/fuzz/store_seeds"
 failed=0
 for exe in "$build"/fuzz/*_fuzz; do
   name=$(basename "$exe")

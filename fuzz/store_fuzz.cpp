@@ -1,5 +1,7 @@
 // The store opening a damaged file: whatever the bytes, it starts from them, or sets them aside
-// untouched and starts empty; what it starts from survives a flush and a reopening unchanged.
+// untouched and starts empty. What it starts from it writes back at a flush (unless that would
+// make a file too big to read), and the next opening starts from the file, with the same values,
+// setting nothing more aside.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dir.write("store/store.json", bytes);
 
     qb::FileStore::Entries opened;
+    bool setAside = false;
     {
         qb::FileStore store(folder.string());
         opened = store.entries();
@@ -48,9 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             check(store.origin() == qb::FileStore::Origin::Empty && opened.empty());
             check(slurp(folder / "store.json.damaged-1") == bytes);
+            setAside = true;
         }
-        check(store.flush());
+        // Only values too big for a file are refused, and they leave the file as it was.
+        check(store.flush() ==
+              (qb::FileStore::encode(opened).size() <= qb::FileStore::kMaxFileBytes));
     }
-    check(qb::FileStore(folder.string()).entries() == opened);
+    qb::FileStore again(folder.string());
+    check(again.origin() == qb::FileStore::Origin::Main && again.entries() == opened);
+    check(!fs::exists(folder / (setAside ? "store.json.damaged-2" : "store.json.damaged-1")));
     return 0;
 }

@@ -42,8 +42,10 @@ for folder in "${!may[@]}"; do
     done
     [ ${#others[@]} -eq 0 ] && continue
     pattern="game/($(IFS='|'; echo "${others[*]}"))/"
-    # The program's entry point stands above every folder.
-    hits=$(git ls-files -- "game/$folder" | grep -E '\.(h|cpp)$' | grep -v '^game/app/main\.cpp$' |
+    # The program's entry points (native, browser, the browser's walkthrough player) stand
+    # above every folder.
+    hits=$(git ls-files -- "game/$folder" | grep -E '\.(h|cpp)$' |
+        grep -vE '^game/app/(main|webmain|webplay)\.cpp$' |
         xargs -r grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$pattern" || true)
     if [ -n "$hits" ]; then
         while IFS= read -r hit; do

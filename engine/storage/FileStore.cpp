@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kFormat = "quibbleton-store";
 constexpr int kVersion = 1;
-// A few dozen short keys; anything far bigger is not ours.
-constexpr size_t kMaxFileBytes = 1 << 20;
 
 uint32_t crc32(const std::string& data) {
     static const auto table = [] {
@@ -178,7 +176,15 @@ void FileStore::load() {
 bool FileStore::persist() {
     const std::string tmp = tempPath();
     const std::string main = filePath();
-    if (!ops_->write(tmp, encode(entries())) || !ops_->syncFile(tmp)) {
+    const std::string text = encode(entries());
+    // A bigger file would be set aside as damaged at the next opening, losing these values and
+    // the backup's place.
+    if (text.size() > kMaxFileBytes) {
+        warn("the values take " + std::to_string(text.size()) + " bytes, more than a store file " +
+             "holds; the saved values stay as they were");
+        return false;
+    }
+    if (!ops_->write(tmp, text) || !ops_->syncFile(tmp)) {
         ops_->remove(tmp);
         warn("cannot write " + tmp + "; the saved values stay as they were");
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ namespace qb {
 class FileStore : public KeyValueStore {
 public:
     static constexpr const char* kFileName = "store.json";
+    // A few dozen short keys make a store; a file bigger than this is not ours and is set aside
+    // when read, and values that would make one are not written.
+    static constexpr size_t kMaxFileBytes = 1 << 20;
 
     // Opens (and creates when missing) the store in `folder`. Never fails: an unusable folder
     // gives a store that keeps its values in memory and reports failed flushes.

@@ -66,6 +66,7 @@ bool Level1::buildLevel() {
     addForeground(kForeground, 1);
 
     bridgeSprite = qb::Sprite::create(kBridge);
+    bridgeSprite->setName("bridge");
     bridgeSprite->setPosition(win.width * 0.5f, bridgeSprite->contentSize().height * 0.45f);
     bridgeSprite->setScale(backgroundScale());
     addChild(bridgeSprite, 0);

@@ -7,6 +7,7 @@
 #include "game/common/Global.h"
 #include "game/common/UiSounds.h"
 #include "game/kit/Boxes.h"
+#include "game/kit/OnScreen.h"
 #include "game/kit/WidgetFinder.h"
 
 namespace game {
@@ -136,6 +137,8 @@ void Level11::touchMove(const qb::Touch& touch) {
     }
     if (dragTarget == kStartButton) {
         startRest.follow(touch.location);
+        // Out of reach, a paused bus could never be started again.
+        kit::keepOnScreen(*btnStart);
     } else if (dragTarget == kTree) {
         treeRest.follow(touch.location);
     }

@@ -216,6 +216,16 @@ void Level13::throwSign(qb::Vec2 drag) {
 
 void Level13::touchUp(const qb::Touch&) {
     qb::log::debug("TouchEnded");
+    endDrag();
+}
+
+void Level13::onHintOpened() {
+    // The paused level never hears the finger lifted behind the box: the drag ends here, as if
+    // it had been, rather than leave the object hanging in the air for the next touch to take.
+    endDrag();
+}
+
+void Level13::endDrag() {
     if (dragTarget == kStone || dragTarget == kLeftHalf || dragTarget == kRightHalf) {
         letGo(dragTarget);
     }

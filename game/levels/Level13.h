@@ -67,10 +67,13 @@ private:
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
+    void onHintOpened() override;
 
     void tapStone();
     void throwSign(qb::Vec2 drag);
     void letGo(int target);
+    // The touch ends: an object held is let go, a sign drag that threw nothing is over.
+    void endDrag();
     void dropStone();
 
     // The boxes: the halves' boxes lie beside their position, the left half's to the left, the

@@ -47,6 +47,7 @@ bool Level5::buildLevel() {
     canDrag = kit::RestDrag(*can);
     toolDrag = kit::RestDrag(*tool);
     water->setVisible(false);
+    fingers.watch(*this);
 
     startWithering();
     return true;
@@ -166,6 +167,10 @@ void Level5::pourOver(const qb::Rect& canBox) {
 }
 
 void Level5::touchUp(const qb::Touch&) {
+    letGo();
+}
+
+void Level5::letGo() {
     watering = false;
     water->setVisible(false);
     if (dragTarget == kTool) {
@@ -179,10 +184,12 @@ void Level5::touchUp(const qb::Touch&) {
     dragFinger = -1;
 }
 
-void Level5::onHintOpened() {
-    // A finger lifted while the box is open never reaches the paused level, so the next touch
-    // must be taken whatever its finger.
-    dragFinger = -1;
+void Level5::onHintClosed() {
+    // A finger lifted while the box was open never reached the paused level: without this the
+    // tool would hang in the air where it was, and the can over the sun would still win.
+    if (dragFinger >= 0 && !fingers.isDown(dragFinger)) {
+        letGo();
+    }
 }
 
 void Level5::beforeHandOff(int outcome) {

@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/ImageView.h"
 #include "game/frame/LevelShell.h"
+#include "game/kit/FingerWatch.h"
 #include "game/kit/RestDrag.h"
 
 namespace game {
@@ -49,7 +50,7 @@ private:
     bool touchDown(const qb::Touch& touch) override;
     void touchMove(const qb::Touch& touch) override;
     void touchUp(const qb::Touch& touch) override;
-    void onHintOpened() override;
+    void onHintClosed() override;
     void beforeHandOff(int outcome) override;
 
     void flowerDieTime(float dt);
@@ -59,6 +60,8 @@ private:
     void restartWithering();
     // The can's box before this move decides what the water falls on.
     void pourOver(const qb::Rect& canBox);
+    // The finger is lifted: the tool glides home, the water stops and the sun is spared.
+    void letGo();
 
     qb::ImageView* flower = nullptr;
     qb::ImageView* withering = nullptr;
@@ -74,6 +77,8 @@ private:
     // The finger whose touch the level holds; -1 when none. A second finger is left alone, so
     // that it can neither snatch the drag nor end it.
     int dragFinger = -1;
+    // Every finger down, heard even while the hint box pauses the level.
+    kit::FingerWatch fingers;
     int witherFrame = 0;
     bool witherStopped = false;
     bool watering = false;

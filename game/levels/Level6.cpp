@@ -1,7 +1,8 @@
 #include "game/levels/Level6.h"
 
+#include <optional>
+
 #include "engine/audio/Audio.h"
-#include "engine/input/TouchListener.h"
 #include "engine/scene/Stage.h"
 #include "game/common/Global.h"
 #include "game/common/UiSounds.h"
@@ -58,7 +59,8 @@ bool Level6::buildLevel() {
                           scissors->contentSize().height);
     stone->setPosition(2.1f * rw, 1.2f * stone->contentSize().height);
 
-    watchFingers();
+    // A hold whose finger was lifted behind the hint box ends when the box goes.
+    fingers.watch(*this);
     schedule("fuhao", kFrameInterval, [this](float dt) { fuhao(dt); });
     return true;
 }
@@ -84,7 +86,10 @@ bool Level6::touchDown(const qb::Touch& touch) {
         dragTarget = kStone;
     } else if (kit::inside(kit::boxOf(*symbol), touchStart)) {
         dragTarget = kSymbol;
-        holdSymbol(touch.id);
+        // A second finger on the bubble leaves the hold with the first.
+        if (!holdingSymbol) {
+            holdSymbol(touch.id);
+        }
     }
     // A touch on nothing goes on with whatever was touched last, from where it lies now.
     return true;
@@ -106,6 +111,11 @@ void Level6::touchMove(const qb::Touch& touch) {
             }
             break;
         case kSymbol:
+            // A hold is its own finger's: another finger moving about neither ends it nor
+            // starts a second one.
+            if (holdingSymbol && touch.id != holdingFinger) {
+                break;
+            }
             if (!kit::inside(kit::boxOf(*symbol), touch.location)) {
                 letGoOfSymbol();
             } else if (!holdingSymbol) {
@@ -117,8 +127,8 @@ void Level6::touchMove(const qb::Touch& touch) {
     }
 }
 
-void Level6::touchUp(const qb::Touch&) {
-    if (holdingSymbol) {
+void Level6::touchUp(const qb::Touch& touch) {
+    if (holdingSymbol && touch.id == holdingFinger) {
         letGoOfSymbol();
     }
 }
@@ -148,29 +158,12 @@ void Level6::wake() {
     }
 }
 
-void Level6::watchFingers() {
-    // The paused level hears no finger while the hint box is open. This watcher hangs on a
-    // child, which the box does not pause, and takes nothing from the level: it only keeps
-    // count, so that a hold whose finger was lifted behind the box ends when the box goes.
-    auto watcher = qb::Node::create();
-    addChild(watcher, -1);
-    auto watch = qb::TouchListener::create();
-    watch->onBegan = [this](const qb::Touch& t) {
-        fingers[t.id] = t.location;
-        return true;
-    };
-    watch->onMoved = [this](const qb::Touch& t) { fingers[t.id] = t.location; };
-    watch->onEnded = [this](const qb::Touch& t) { fingers.erase(t.id); };
-    watch->onCancelled = watch->onEnded;
-    watcher->addListener(watch);
-}
-
 void Level6::onHintClosed() {
     if (!holdingSymbol) {
         return;
     }
-    auto finger = fingers.find(holdingFinger);
-    if (finger == fingers.end() || !kit::inside(kit::boxOf(*symbol), finger->second)) {
+    std::optional<qb::Vec2> finger = fingers.where(holdingFinger);
+    if (!finger || !kit::inside(kit::boxOf(*symbol), *finger)) {
         letGoOfSymbol();
     }
 }

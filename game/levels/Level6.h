@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
-
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ImageView.h"
 #include "game/frame/LevelShell.h"
+#include "game/kit/FingerWatch.h"
 #include "game/kit/Frames.h"
 
 namespace game {
@@ -49,8 +48,6 @@ private:
     void holdSymbol(int finger);
     void letGoOfSymbol();
     void wake();
-    // Follows every finger, even while the hint box pauses the level.
-    void watchFingers();
 
     qb::ImageView* reader = nullptr;
     qb::ImageView* sleeper = nullptr;
@@ -71,8 +68,8 @@ private:
     bool awake = false;
     bool holdingSymbol = false;
     int holdingFinger = 0;
-    // The fingers down now and where each is, by touch id.
-    std::map<int, qb::Vec2> fingers;
+    // Every finger down, heard even while the hint box pauses the level.
+    kit::FingerWatch fingers;
 };
 
 }  // namespace game

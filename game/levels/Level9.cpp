@@ -9,6 +9,7 @@
 #include "game/common/UiSounds.h"
 #include "game/kit/Boxes.h"
 #include "game/kit/Frames.h"
+#include "game/kit/OnScreen.h"
 #include "game/kit/WidgetFinder.h"
 
 namespace game {
@@ -184,6 +185,8 @@ void Level9::moveStand(qb::Vec2 offset) {
     }
     qb::Vec2 now = xiaojia->position();
     xiaojia->setPosition(blockedX ? now.x : to.x, blockedY ? now.y : to.y);
+    // Without the stand there is no way to win: it is never dropped out of reach.
+    kit::keepOnScreen(*xiaojia);
     // The move that brings the first contact mounts it, so a drag that stops right there does
     // not leave the stand touching the crossbow unmounted.
     qb::Rect strip = crossbowStrip();

@@ -7,7 +7,11 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level10.h"
 #include "game/levels/Level11.h"
+#include "game/levels/Level12.h"
 #include "game/levels/Level13.h"
+#include "game/levels/Level14.h"
+#include "game/levels/Level15.h"
+#include "game/levels/Level16.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
@@ -40,11 +44,11 @@ constexpr LevelFactory kFactories[kLevelCount] = {
     factoryOf<Level9>,   // 9
     factoryOf<Level10>,  // 10
     factoryOf<Level11>,  // 11
-    nullptr,             // 12
+    factoryOf<Level12>,  // 12
     factoryOf<Level13>,  // 13
-    nullptr,             // 14
-    nullptr,             // 15
-    nullptr,             // 16
+    factoryOf<Level14>,  // 14
+    factoryOf<Level15>,  // 15
+    factoryOf<Level16>,  // 16
 };
 
 }  // namespace

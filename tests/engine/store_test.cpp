@@ -131,6 +131,22 @@ TEST_F(StoreTest, ValuesThatAreNotPlainTextRoundTrip) {
     EXPECT_EQ(reopened(), odd);
 }
 
+// A file the store would refuse to read back is never written: the flush fails and the last
+// good file stays the current one.
+TEST_F(StoreTest, ValuesTooBigForAFileAreNotWritten) {
+    {
+        FileStore s(dir_.string());
+        fill(s, kOld);
+        ASSERT_TRUE(s.flush());
+        s.setString("huge", std::string(FileStore::kMaxFileBytes, 'x'));
+        EXPECT_FALSE(s.flush());
+    }
+    FileStore again(dir_.string());
+    EXPECT_EQ(again.origin(), FileStore::Origin::Main);
+    EXPECT_EQ(again.entries(), kOld);
+    EXPECT_FALSE(get("store.json.damaged-1"));
+}
+
 TEST_F(StoreTest, FileWrittenByAnEarlierBuildStillOpens) {
     auto saved = std::ifstream(std::string(QB_SOURCE_DIR) + "/tests/data/store/saved-v1.json");
     ASSERT_TRUE(saved);

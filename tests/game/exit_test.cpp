@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/audio/RecordingAudio.h"
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/Global.h"
 #include "game/common/Snapshot.h"
+#include "game/frame/LevelShell.h"
 #include "game/screens/ExitLayer.h"
+#include "game/screens/LevelWorld.h"
 #include "game/screens/MainMenu.h"
+#include "tests/support/LevelFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -138,6 +143,60 @@ TEST_F(ExitOpenTest, OpenOverIsGuardedAndANullSnapshotStillGivesADialog) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->className(), "ExitLayer");
     EXPECT_EQ(bare->children().size(), 1u);
+}
+
+// The dialog over each screen that opens it: its mode is 1, and "no" or its own back key sends
+// that mode and gives the same screen back, running.
+class ExitOverEveryScreenTest : public game::test::LevelFixture {};
+
+TEST_F(ExitOverEveryScreenTest, ItsModeIsOneAndNoGivesTheCoveredScreenBack) {
+    struct Case {
+        const char* what;
+        int outcome;  // -1: the level map; 0: a level playing; 1, 2: its result over it
+    } cases[] = {
+        {"the level map", -1},
+        {"a level", 0},
+        {"a success overlay", 1},
+        {"a failure overlay", 2},
+    };
+    for (const Case& c : cases) {
+        for (bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (byKey ? ", closed by the back key" : ", no"));
+            fresh();
+            if (c.outcome < 0) {
+                hs().run(game::LevelWorld::create());
+            } else {
+                game::LevelShell* level = start(3);
+                ASSERT_NE(level, nullptr);
+                if (c.outcome > 0) {
+                    level->handOff(c.outcome);
+                    hs().ticks(1);
+                    ASSERT_EQ(outcome(), c.outcome);
+                }
+            }
+            qb::Scene* covered = top();
+            key(qb::KeyCode::Back);
+            ASSERT_EQ(topName(), "ExitLayer");
+            game::ExitLayer* dialog = nullptr;
+            for (auto& child : top()->children()) {
+                dialog = dialog ? dialog : dynamic_cast<game::ExitLayer*>(child.get());
+            }
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->mode, 1);
+            EXPECT_FALSE(covered->isRunning());
+
+            if (byKey) {
+                key(qb::KeyCode::Back);
+            } else {
+                FrameFixture::tap("exit_no");
+            }
+            EXPECT_EQ(top(), covered);
+            EXPECT_TRUE(covered->isRunning());
+            EXPECT_FALSE(Global::getGlobalInstance()->exitDialogOpen);
+            ASSERT_EQ(hs().bridge().count("exitNo"), 1);
+            EXPECT_EQ(hs().bridge().last("exitNo")->value.toJson(), R"({"message":1})");
+        }
+    }
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include "engine/core/Log.h"
 #include "game/common/Global.h"
+#include "game/kit/Boxes.h"
 #include "game/levels/Level11.h"
 #include "tests/support/LevelFixture.h"
 
 namespace {
 
 using game::Level11;
+using game::test::kWindowShapes;
+using game::test::WindowShape;
+namespace kit = game::kit;
 
 // Level 11 with the real assets: the sizes of the bus, the tree and the blast decide where the
 // bus meets what, at every aspect.
@@ -152,6 +156,48 @@ TEST_F(Level11Test, APressOnTheStartButtonStartsResumesOrDrags) {
         EXPECT_EQ(find("Image_car").runningActionCount(), 1) << "a second journey";
         EXPECT_TRUE(busMoves());
         EXPECT_FALSE(level11->isPaused());
+    }
+}
+
+TEST_F(Level11Test, TheStartButtonIsNeverDraggedOutOfReach) {
+    // Grabbed by one end and drawn past an edge of the window, it stops with its box at the
+    // edge; the paused bus can still be started again from where it lies.
+    struct Case {
+        const char* what;
+        qb::Vec2 grip;  // from the button's centre
+        qb::Vec2 to;    // where the finger goes, as fractions of the window
+    } cases[] = {
+        {"past the left edge", {50, 0}, {0, 0.6f}},
+        {"past the top", {0, -20}, {0.5f, 1}},
+        {"past the bottom right corner", {-50, 20}, {1, 0}},
+    };
+    for (const WindowShape& shape : kWindowShapes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shape.what) + ", " + c.what);
+            fresh();
+            begin(shape.pixels);
+            qb::Size win = hs().win();
+            qb::Vec2 from = centre("Image_btnStart") + c.grip;
+            qb::Vec2 to{c.to.x * win.width, c.to.y * win.height};
+            press(from);
+            moveTo(from + (to - from) * 0.5f);
+            moveTo(to);
+            release(to);
+            ASSERT_TRUE(level11->hasStarted());
+            qb::Rect box = level11->startBox();
+            EXPECT_GE(box.minX(), 0);
+            EXPECT_GE(box.minY(), 0);
+            EXPECT_LE(box.maxX(), win.width);
+            EXPECT_LE(box.maxY(), win.height);
+            if (kit::meets(level11->pauseBox(), box)) {
+                continue;  // still over the pause button: nothing to pause with
+            }
+            pressPause();
+            ASSERT_TRUE(level11->isPaused());
+            tap(kit::centreOf(box));
+            EXPECT_FALSE(level11->isPaused());
+            EXPECT_TRUE(busMoves());
+        }
     }
 }
 

@@ -389,6 +389,64 @@ TEST_F(Level13Test, OnceTheResultIsDecidedTouchesCannotChangeIt) {
     }
 }
 
+TEST_F(Level13Test, ADragHeldWhenTheHintBoxOpensEndsThere) {
+    struct Case {
+        const char* what;
+        int target;  // the stone, the left half, or nothing for the sign
+        bool onPiece;
+        int road;
+    } cases[] = {
+        {"the stone over the road: home it goes", Level13::kStone, false, Level13::kRoadOpen},
+        {"the left half on the piece: laid there", Level13::kLeftHalf, true, Level13::kHalfOnPiece},
+        {"the sign, not yet thrown", Level13::kNothing, false, Level13::kRoadOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        if (c.target == Level13::kLeftHalf) {
+            breakStone();
+        }
+        qb::Vec2 signAt = sign().position();
+        if (c.target == Level13::kNothing) {
+            press(centre("Image_tishi"));
+            moveTo(centre("Image_tishi") + qb::Vec2{30, 0});
+        } else {
+            qb::ImageView& object = view(c.target);
+            qb::Vec2 to = object.position() + qb::Vec2{120, 60};
+            if (c.onPiece) {
+                // Its left strip just inside the piece's left edge, level with its top.
+                to = pieceCorner() + qb::Vec2{20 + object.contentSize().width, 0};
+            }
+            qb::Vec2 from = grip(c.target);
+            press(from);
+            moveTo(from + (to - object.position()));
+        }
+        // The box opened by a second finger; the first is lifted behind it, unheard.
+        press(centre("Button_prompt"), 1);
+        release(centre("Button_prompt"), 1);
+        seconds(0.7);
+        release(0);
+        EXPECT_EQ(level13->target(), Level13::kNothing);
+        EXPECT_EQ(level13->road(), c.road);
+        press(centre("Button_close"), 1);
+        release(centre("Button_close"), 1);
+        seconds(0.7);
+        if (c.target == Level13::kStone) {
+            EXPECT_NEAR(stone().positionX(), home.x, 0.01f);
+            EXPECT_NEAR(stone().positionY(), home.y, 0.01f);
+        }
+        // A long stroke from the sky afterwards takes up no drag of before.
+        swipe({600, 420}, {150, -40});
+        seconds(0.5);
+        EXPECT_TRUE(sign().isVisible());
+        EXPECT_NEAR(sign().positionX(), signAt.x, 0.01f);
+        if (c.target == Level13::kStone) {
+            EXPECT_NEAR(stone().positionX(), home.x, 0.01f);
+        }
+        EXPECT_EQ(until(1.5, [&] { return outcome() == 1; }), c.road == Level13::kHalfOnPiece);
+    }
+}
+
 TEST_F(Level13Test, TheBusAndItsHumStartWithTheLevelsMessage) {
     struct Case {
         const char* what;

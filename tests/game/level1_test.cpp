@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "game/levels/Level1.h"
@@ -214,6 +215,75 @@ TEST_F(Level1Test, UntouchedGridFailsFromSixteenByTenAndWinsOnFourByThree) {
         ASSERT_TRUE(until(9, [&] { return outcome() == c.outcome; }));
         seconds(1);
         EXPECT_EQ(qb::Stage::get().scenes().size(), 2u) << "one hand-off, one overlay";
+    }
+}
+
+// After Go the hint box stops the level's timers (the walk, the pending collapse or fall) but not
+// what already runs on its children: the strides, the bridge giving way, the fall and the
+// failure handed off at its end.
+TEST_F(Level1Test, TheHintBoxAfterGoStopsTheTimersButNotTheRunningAnimations) {
+    struct Case {
+        const char* what;
+        bool middleRowLeft;
+        double openAt;  // seconds after Go
+        double openFor;
+        bool strides, bridgeMoves, falls;  // seen while the box is open
+        int outcome;
+        bool delayed;  // the outcome comes as much later as the box stood open
+    };
+    const Case cases[] = {
+        {"walking onto a bridge that will give way", false, 3, 2, true, false, false, 2, true},
+        {"walking the middle row across", true, 3, 2, true, false, false, 1, true},
+        {"while the bridge gives way", false, 7.2, 1.5, true, true, false, 2, true},
+        {"while they fall", false, 7.9, 1, false, false, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        if (c.middleRowLeft) {
+            emptyTopRow();
+            swapAndSettle({1, 1}, {1, 2});
+        }
+        tapGo();
+        double go = stage().time();
+        qb::Sprite& bridge = dynamic_cast<qb::Sprite&>(find("bridge"));
+        seconds(c.openAt - (stage().time() - go));
+        tap("Button_prompt");
+        ASSERT_TRUE(level->panelOpen);
+        double opened = stage().time();
+
+        std::vector<Look> before = everyone();
+        std::vector<qb::SpriteFrame*> frames;
+        for (const Look& p : before) {
+            frames.push_back(p.sprite->spriteFrame());
+        }
+        qb::SpriteFrame* bridgeFrame = bridge.spriteFrame();
+        bool strode = false, bridgeMoved = false, fell = false, walked = false;
+        for (int i = 0; i < static_cast<int>(c.openFor * 60) && outcome() == 0; ++i) {
+            hs().ticks(1);
+            for (std::size_t k = 0; k < before.size(); ++k) {
+                qb::Sprite* p = before[k].sprite;
+                strode = strode || p->spriteFrame() != frames[k];
+                walked = walked || p->positionX() != before[k].at.x;
+                fell = fell || p->positionY() < before[k].at.y - 1;
+            }
+            bridgeMoved = bridgeMoved || bridge.spriteFrame() != bridgeFrame;
+        }
+        EXPECT_FALSE(walked) << "the walk is a timer of the level";
+        EXPECT_EQ(strode, c.strides);
+        EXPECT_EQ(bridgeMoved, c.bridgeMoves);
+        EXPECT_EQ(fell, c.falls);
+
+        double stood = 0;
+        if (outcome() == 0) {
+            tap("Button_close");
+            ASSERT_TRUE(until(1, [&] { return !level->panelOpen; }));
+            stood = stage().time() - opened;
+        }
+        ASSERT_TRUE(until(12, [&] { return outcome() != 0; }));
+        EXPECT_EQ(outcome(), c.outcome);
+        double due = c.outcome == 1 ? (hs().win().width - 3 * cell().width) / 75 : 8.1;
+        EXPECT_NEAR(stage().time() - go, due + (c.delayed ? stood : 0), 0.1);
     }
 }
 

@@ -189,25 +189,71 @@ TEST_F(Level3Test, TheHintBoxFreezesNeedleBallAndShooter) {
     EXPECT_TRUE(ballFlies());
 }
 
-// The art sets where a stopped ball falls: on every screen shape a full charge must drop it
-// through the rim of the moved stand, from above.
-TEST_F(Level3Test, AFullChargeFallsThroughTheNet) {
+// The art sets where a stopped ball falls: on every screen shape a charge of a second or more
+// must drop it through the rim of the moved stand, from above.
+TEST_F(Level3Test, AChargeOfASecondOrMoreFallsThroughTheNet) {
     for (qb::Size pixels : {qb::Size{640, 480}, qb::Size{960, 540}, qb::Size{1120, 480}}) {
-        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
-        begin(pixels);
-        moveStand();
+        for (double charge : {1.0, 2.5}) {
+            SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height) + ", " +
+                         std::to_string(charge) + " s");
+            begin(pixels);
+            moveStand();
+            press(open());
+            seconds(charge);
+            release(open());
+            ASSERT_TRUE(until(1, [&] { return ballFlies(); }));
+            qb::Widget* ball = &widget("Image_ball");
+            ASSERT_TRUE(until(1, [&] { return ball->positionX() <= level->stopX(); }));
+            qb::Rect net = widget("Image_kuang").worldBox();
+            qb::Vec2 at = ball->position();
+            float r = ball->contentSize().width * 0.5f;
+            EXPECT_GE(at.x - r, net.minX());
+            EXPECT_LE(at.x + r, net.maxX());
+            EXPECT_GT(at.y, net.maxY()) << "the ball arrives below the rim";
+        }
+    }
+}
+
+// The throw's speeds: sideways the height the needle reached while charging, a tenth of it each
+// frame; upwards a hundredth of where the needle stands at the throw, after falling since the
+// finger was lifted; then 0.55 less every frame.
+TEST_F(Level3Test, TheLaunchSpeedsComeFromTheNeedle) {
+    struct Case {
+        const char* what;
+        double charge;
+        bool needleAtTop, needleAtBottom;  // when charged / at the throw
+    } cases[] = {
+        {"a short charge: the needle is back at the bottom at the throw", 0.3, false, true},
+        {"a charge of a second", 1.0, false, false},
+        {"a full charge: the needle at the top of the bar", 2.5, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();  // the far stand: no ball stops above it
         press(open());
-        seconds(2.5);
+        seconds(c.charge);
+        float power = needle();
         release(open());
-        ASSERT_TRUE(until(1, [&] { return ballFlies(); }));
+        float atThrow = 0;
+        ASSERT_TRUE(until(1, [&] {
+            atThrow = needle();
+            return ballFlies();
+        }));
+        float top = widget("Image_bar").contentSize().height - Level3::kNeedleMargin;
+        EXPECT_EQ(power == top, c.needleAtTop) << power;
+        EXPECT_EQ(atThrow == Level3::kNeedleMargin, c.needleAtBottom) << atThrow;
+        EXPECT_LT(atThrow, power);
+
         qb::Widget* ball = &widget("Image_ball");
-        ASSERT_TRUE(until(1, [&] { return ball->positionX() <= level->stopX(); }));
-        qb::Rect net = widget("Image_kuang").worldBox();
         qb::Vec2 at = ball->position();
-        float r = ball->contentSize().width * 0.5f;
-        EXPECT_GE(at.x - r, net.minX());
-        EXPECT_LE(at.x + r, net.maxX());
-        EXPECT_GT(at.y, net.maxY()) << "the ball arrives below the rim";
+        for (int frame = 1; frame <= 3; ++frame) {
+            hs().ticks(1);
+            qb::Vec2 now = ball->position();
+            EXPECT_NEAR(now.x - at.x, -power / 10, 1e-3) << "frame " << frame;
+            EXPECT_NEAR(now.y - at.y, atThrow / 100 - Level3::kGravity * frame, 1e-3)
+                << "frame " << frame;
+            at = now;
+        }
     }
 }
 

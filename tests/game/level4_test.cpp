@@ -5,7 +5,11 @@
 #include <string>
 
 #include "engine/scene/Stage.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/common/Global.h"
+#include "game/common/StorixFileUtils.h"
 #include "game/levels/Level4.h"
+#include "game/screens/LevelWorld.h"
 #include "tests/support/LevelFixture.h"
 
 namespace {
@@ -155,28 +159,44 @@ TEST_F(Level4Test, EveryFrameOfTheGlideCountsOneReadingOnceMore) {
     }
 }
 
-TEST_F(Level4Test, TheHintBoxFreezesTheRun) {
-    begin();
-    flick();
-    pressStart();
-    ASSERT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
-    tap("Button_prompt");
-    ASSERT_TRUE(level->panelOpen);
-    qb::Vec2 at = hero()->position();
-    int handlers = level->accelHandlerCount();
-    float speed = level->currentSlideSpeed();
-    for (int i = 0; i < 120; ++i) {
-        tilt(-0.5);
-    }
-    EXPECT_EQ(hero()->positionX(), at.x);
-    EXPECT_EQ(hero()->positionY(), at.y);
-    EXPECT_EQ(level->accelHandlerCount(), handlers);
-    EXPECT_EQ(level->currentSlideSpeed(), speed);
+// A cover over the glide stands the run still: the hint box pauses the level, the pause overlay
+// takes it off the stage. Readings meanwhile change nothing and add no handler; once the cover
+// has gone the run goes on.
+TEST_F(Level4Test, TheHintBoxAndThePauseOverlayFreezeTheGlide) {
+    struct Case {
+        const char* what;
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"the hint box", "Button_prompt", "Button_close"},
+        {"the pause overlay", "Button_pause", "Button_continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        flick();
+        pressStart();
+        ASSERT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
+        qb::Widget* h = hero();
+        tap(c.open);
+        ASSERT_TRUE(level->panelOpen || outcome() == 3);
+        qb::Vec2 at = h->position();
+        int handlers = level->accelHandlerCount();
+        float speed = level->currentSlideSpeed();
+        for (int i = 0; i < 120; ++i) {
+            tilt(-0.5);
+        }
+        EXPECT_EQ(h->positionX(), at.x);
+        EXPECT_EQ(h->positionY(), at.y);
+        EXPECT_EQ(level->accelHandlerCount(), handlers);
+        EXPECT_EQ(level->currentSlideSpeed(), speed);
 
-    tap("Button_close");
-    ASSERT_TRUE(until(60.0 / 60, [&] { return !level->panelOpen; }));
-    hs().ticks(2);
-    EXPECT_NE(hero()->positionY(), at.y) << "the run goes on once the box has gone";
+        tap(c.close);
+        ASSERT_TRUE(until(1, [&] { return !level->panelOpen && top() == level; }));
+        hs().ticks(2);
+        EXPECT_NE(h->positionY(), at.y) << "the run goes on once the cover has gone";
+        EXPECT_GT(level->accelHandlerCount(), handlers);
+    }
 }
 
 // Nothing else in the game reads the tilt: a cover over the gliding level turns the sensor off,
@@ -230,6 +250,70 @@ TEST_F(Level4Test, ATiltToTheLeftCarriesTheHeroOntoTheLeftLedge) {
         seconds(c.tiltAfter);
         ASSERT_TRUE(untilTilted(400.0 / 60, c.tilt, [&] { return outcome() != 0; }));
         EXPECT_EQ(outcome(), c.outcome);
+    }
+}
+
+// The glide's drag never lets the slide speed fall below nothing: a tilt that pushes the hero
+// back towards the right only stops him sideways, and he sinks where he is.
+TEST_F(Level4Test, ATiltToTheRightCannotCarryTheGlideBack) {
+    for (double x : {0.2, 3.0}) {
+        SCOPED_TRACE(x);
+        begin();
+        flick();
+        pressStart();
+        ASSERT_TRUE(until(200.0 / 60, [&] { return zone() == 3; }));
+        float was = hero()->positionX();
+        bool stopped = false;
+        for (int i = 0; i < 400 && outcome() == 0; ++i) {
+            tilt(x);
+            if (outcome() != 0) {
+                break;
+            }
+            float now = hero()->positionX();
+            EXPECT_LE(now, was) << "frame " << i;
+            EXPECT_GE(level->currentSlideSpeed(), 0) << "frame " << i;
+            stopped = stopped || now == was;
+            was = now;
+        }
+        EXPECT_TRUE(stopped) << "the push stops him sideways";
+        EXPECT_EQ(outcome(), 2);
+    }
+}
+
+// Won for real, level 4 opens slot 5 at once, and "menu" brings back the map on the page it
+// showed last, not on slot 5's page.
+TEST_F(Level4Test, AfterTheWinTheMapOpensOnTheSavedPageWithSlotFiveOpen) {
+    for (const char* page : {"1", "3"}) {
+        SCOPED_TRACE(std::string("page ") + page);
+        begin();
+        qb::KeyValueStore& store = stage().store();
+        store.setBool("_IS_LOCKed", true);
+        for (int n = 1; n <= 24; ++n) {
+            store.setString(game::StorixFileUtils::levelKey(n), n <= 4 ? "1" : "0");
+        }
+        store.setString("Page", page);
+        game::Global::getGlobalInstance()->setCurrentLevel(4);
+        flick();
+        pressStart();
+        ASSERT_TRUE(untilTilted(400.0 / 60, -0.3, [&] { return outcome() != 0; }));
+        ASSERT_EQ(outcome(), 1);
+        EXPECT_EQ(store.getString("Level5"), "1") << "before any button";
+
+        qb::Node* menu = widget("Panel_suc").find("Button_menu");
+        ASSERT_NE(menu, nullptr);
+        qb::Rect box = menu->worldBox();
+        tap(qb::Vec2{box.midX(), box.midY()});
+        settle();
+        auto* map = dynamic_cast<game::LevelWorld*>(top());
+        ASSERT_NE(map, nullptr) << topName();
+        int saved = std::stoi(page);
+        EXPECT_EQ(map->currentPage, saved);
+        EXPECT_FLOAT_EQ(map->page(saved)->positionX(), 0);
+        qb::Widget* five = map->slot(5);
+        EXPECT_EQ(five->tag(), 8);
+        EXPECT_EQ(five->color(), qb::Color3::white());
+        EXPECT_FALSE(five->find("Image_locked")->isVisible());
+        EXPECT_TRUE(map->slot(6)->find("Image_locked")->isVisible());
     }
 }
 

@@ -303,6 +303,46 @@ TEST_F(Level5Test, TheHintBoxFreezesTheWitheringAndAPendingSuccess) {
     }
 }
 
+TEST_F(Level5Test, AFingerLiftedBehindTheHintBoxLetsGoWhenTheBoxHasGone) {
+    struct Case {
+        const char* what;
+        bool shears;  // else the can
+        Spot spot;    // where the can is held (the shears go up into the sky)
+        bool lifted;
+        bool wins;
+    } cases[] = {
+        {"the can on the sun, lifted: the sun is spared", false, Spot::Sun, true, false},
+        {"the can on the sun, kept down: the sun still goes out", false, Spot::Sun, false, true},
+        {"the can watering the pot, lifted: the water stops", false, Spot::Pot, true, false},
+        {"the shears in the air, lifted: back on the ground", true, Spot::Home, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        begin();
+        qb::Vec2 rest = c.shears ? level5->toolHome() : level5->canHome();
+        press(rest);
+        holdCanAt(c.shears ? rest + qb::Vec2{-100, 200} : canSpot(c.spot));
+        tapWithSecondFinger("Button_prompt");
+        seconds(0.7);
+        if (c.lifted) {
+            release(0);  // unheard by the paused level
+        }
+        tapWithSecondFinger("Button_close");
+        seconds(0.7);  // the box slides away
+        EXPECT_EQ(level5->successPending(), c.wins);
+        if (c.lifted) {
+            EXPECT_EQ(level5->dragged(), Level5::kNothing);
+            EXPECT_FALSE(level5->isWatering());
+            EXPECT_FALSE(widget<qb::ImageView>("Image_shui").isVisible());
+            seconds(Level5::kGlideSeconds + 0.05);
+            expectAt(c.shears ? "Image_changzi" : "Image_huasa", rest);
+        }
+        seconds(Level5::kSunSeconds);
+        EXPECT_EQ(outcome(), c.wins ? 1 : 0);
+    }
+}
+
 TEST_F(Level5Test, ASecondFingerNeitherTakesNorEndsTheDrag) {
     begin();
     grabCan();
@@ -339,11 +379,11 @@ TEST_F(Level5Test, EveryTargetCanBeReachedAtEachAspect) {
         SCOPED_TRACE(c.what);
         fresh();
         begin(c.pixels);
-        qb::Rect pause = kit::boxOf(find("Button_pause"));
-        qb::Rect hint = kit::boxOf(find("Button_prompt"));
+        qb::Rect pause = boxOf("Button_pause");
+        qb::Rect hint = boxOf("Button_prompt");
         for (const char* name : {"Image_hua1", "Image_huapen2", "Image_huasa", "Image_changzi"}) {
             SCOPED_TRACE(name);
-            qb::Rect box = kit::boxOf(find(name));
+            qb::Rect box = boxOf(name);
             EXPECT_FALSE(kit::meets(box, pause) || kit::meets(box, hint)) << "under the HUD";
             EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= stage().winSize().width);
         }
@@ -351,7 +391,7 @@ TEST_F(Level5Test, EveryTargetCanBeReachedAtEachAspect) {
         grabCan();
         holdCanAt(canSpot(Spot::Sun));
         EXPECT_TRUE(level5->successPending());
-        EXPECT_FALSE(kit::meets(kit::boxOf(find("Image_huasa")), pause));
+        EXPECT_FALSE(kit::meets(boxOf("Image_huasa"), pause));
         holdCanAt(canSpot(Spot::Pot));
         EXPECT_TRUE(level5->isWatering());
         release();

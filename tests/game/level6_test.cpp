@@ -24,7 +24,6 @@ protected:
         return level6;
     }
     qb::Vec2 snore() { return centre("Image_fuhao"); }
-    qb::Rect boxOf(const char* name) { return kit::boxOf(find(name)); }
     // Sky right of the sleeper: no picture of the level, no HUD button.
     qb::Vec2 nowhere() { return {660, 260}; }
 
@@ -47,17 +46,6 @@ protected:
         return {r.minX() + 20, r.midY() + 20, 0.5f * r.size.width, r.size.height - 20};
     }
     void throwStone() { lay("Image_stone", kit::centreOf(sleepersHead())); }
-    // Where `item`'s centre goes for its box to lie `gap` beyond one side of `target`, centred
-    // along that side (a negative gap overlaps).
-    qb::Vec2 against(const qb::Rect& target, const char* item, qb::Vec2 side, float gap) {
-        qb::Size s = boxOf(item).size;
-        float dx = 0.5f * (target.size.width + s.width) + gap;
-        float dy = 0.5f * (target.size.height + s.height) + gap;
-        return kit::centreOf(target) + qb::Vec2{side.x * dx, side.y * dy};
-    }
-    static bool near(qb::Vec2 a, qb::Vec2 b) {
-        return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
-    }
 
     // The hint box's buttons pressed by a second finger, so a first one can go on holding.
     void hintWithSecondFinger(const char* button) {
@@ -118,6 +106,35 @@ TEST_F(Level6Test, OnlyAFingerKeptOnTheSnoreForThreeSecondsWins) {
         EXPECT_EQ(outcome(), 0) << "won early";
         runTo(c.winsAt + 0.1);
         EXPECT_EQ(outcome(), 1);
+    }
+}
+
+TEST_F(Level6Test, AnotherFingerNeitherEndsTheHoldNorStartsItAfresh) {
+    // The second finger goes down at `from` (from the middle of the bubble, or nowhere),
+    // moves by `by` and is lifted, a second into the first finger's hold.
+    struct Case {
+        const char* what;
+        bool onBubble;
+        qb::Vec2 by;
+    } cases[] = {
+        {"a tap on the grass", false, {0, 0}},
+        {"a stroke across the grass", false, {0, 60}},
+        {"a stroke from the bubble off it", true, {0, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        press(snore());
+        seconds(1);
+        qb::Vec2 from = c.onBubble ? snore() + qb::Vec2{10, 0} : nowhere();
+        press(from, 1);
+        moveTo(from + c.by, 1);
+        release(1);
+        EXPECT_TRUE(level6->isHoldingSymbol());
+        seconds(1.9);
+        EXPECT_EQ(outcome(), 0) << "won early";
+        seconds(0.2);
+        EXPECT_EQ(outcome(), 1) << "3 s after the first finger went down";
     }
 }
 

@@ -310,6 +310,37 @@ TEST_F(Level9Test, TheStandMountsOnItsFirstTouchOfTheCrossbow) {
     }
 }
 
+TEST_F(Level9Test, TheStandIsNeverDroppedOutOfReach) {
+    // Grabbed by its edge and drawn past an edge of the window, it stops with its box at that
+    // edge, and from there it still mounts.
+    struct Case {
+        const char* what;
+        qb::Vec2 grip;  // from the stand's centre, as fractions of its size
+        qb::Vec2 by;    // the finger's travel
+    } cases[] = {
+        {"past the right edge", {-0.45f, 0}, {300, 0}},
+        {"past the bottom", {0, 0.45f}, {0, -300}},
+        {"past the bottom right corner", {-0.45f, 0.45f}, {300, -300}},
+    };
+    for (const WindowShape& shape : kWindowShapes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shape.what) + ", " + c.what);
+            fresh();
+            begin(shape.pixels);
+            clearPile();
+            qb::Size size = find("Image_xiaojia").contentSize();
+            qb::Vec2 from =
+                at("Image_xiaojia") + qb::Vec2{c.grip.x * size.width, c.grip.y * size.height};
+            swipe(from, c.by);
+            qb::Rect box = kit::boxOf(find("Image_xiaojia"));
+            EXPECT_LE(box.maxX(), w());
+            EXPECT_GE(box.minY(), 0);
+            carry("Image_xiaojia", {w() * 0.5f, 55});
+            EXPECT_TRUE(level9->isMounted());
+        }
+    }
+}
+
 TEST_F(Level9Test, TheMountedShotRacesTheTargetsBreak) {
     struct Case {
         const char* what;

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/bridge/RecordingBridge.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "game/app/loadingScene.h"
 #include "game/common/Global.h"
+#include "game/screens/LevelWorld.h"
 #include "game/screens/MainMenu.h"
+#include "tests/support/FrameFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -86,6 +93,31 @@ TEST_F(MenuTest, SoundButtonSwitchesThroughTheVolumesAndSavesAtOnce) {
     EXPECT_EQ(hs.audio().count(Kind::EffectPlay, "sounds/btn.mp3"), 2);
 }
 
+// Started with sound off, the button gives the volumes back at once but starts no music: the
+// menu stays quiet until the level map starts its own.
+TEST_F(MenuTest, SoundTurnedOnAfterAQuietStartWaitsForTheMapsMusic) {
+    store().setBool("_IS_LOCKED_MAINMENU", true);
+    store().setString("Sound", "0");
+    MainMenu* menu = open();
+    ASSERT_FALSE(hs.audio().isMusicPlaying());
+    tapNode("Button_sound");
+    EXPECT_TRUE(menu->menuSoundOn);
+    EXPECT_TRUE(Global::getGlobalInstance()->soundOn);
+    EXPECT_EQ(store().getString("Sound"), "1");
+    EXPECT_EQ(hs.audio().musicVolume(), 1.0f);
+    EXPECT_EQ(hs.audio().effectsVolume(), 1.0f);
+    EXPECT_EQ(soundButton()->shownFrame(), frame("sound.png"));
+    hs.seconds(3);
+    EXPECT_FALSE(hs.audio().isMusicPlaying()) << "switching sound on starts no music";
+
+    tapNode("Button_play");
+    waitFade();
+    ASSERT_EQ(runningName(), "LevelWorld");
+    EXPECT_TRUE(hs.audio().isMusicPlaying());
+    EXPECT_EQ(hs.audio().currentMusic(), "sounds/main.mp3");
+    EXPECT_TRUE(hs.audio().musicLooping());
+}
+
 TEST_F(MenuTest, SoundOffPersistsIntoTheNextMenu) {
     open();
     tapNode("Button_sound");
@@ -154,6 +186,72 @@ TEST_F(MenuTest, BackKeyWithTheDialogAlreadyOpenOnlyClicks) {
     EXPECT_EQ(running(), menu);
     EXPECT_EQ(hs.stage().sceneCount(), 1);
     EXPECT_EQ(hs.bridge().count("exit"), 0);
+}
+
+// The loading scene's, the menu's and the map's backgrounds: on a window wider than the picture
+// it is widened on both axes to the window's width, so no edge shows; on a narrower one it is
+// left as it is. Either way it is centred and covers the whole window.
+class FrontBackgroundTest : public game::test::FrameFixture {};
+
+TEST_F(FrontBackgroundTest, WidenedToAnUltraWideWindowAndNeverShrunk) {
+    struct Screen {
+        const char* what;
+        const char* picture;
+        qb::RefPtr<qb::Scene> (*make)();
+        bool grey;
+    };
+    const Screen screens[] = {
+        {"loading", "loading/loadingBG.jpg",
+         [] { return qb::RefPtr<qb::Scene>(game::loadingScene::create()); }, false},
+        {"menu", "bg/bg.jpg", [] { return qb::RefPtr<qb::Scene>(MainMenu::create()); }, false},
+        {"map", "bg/bg.jpg", [] { return qb::RefPtr<qb::Scene>(game::LevelWorld::create()); },
+         true},
+    };
+    struct Window {
+        qb::Size pixels;
+        bool widened;
+    };
+    const Window windows[] = {
+        {{5120, 1440}, true},  // 32:9
+        {{2560, 1080}, true},  // 64:27, just wider than the picture
+        {{1680, 720}, false},  // 21:9
+        {{1024, 768}, false},  // 4:3
+    };
+    for (const Screen& screen : screens) {
+        for (const Window& window : windows) {
+            SCOPED_TRACE(std::string(screen.what) + " at " +
+                         std::to_string(static_cast<int>(window.pixels.width)) + "x" +
+                         std::to_string(static_cast<int>(window.pixels.height)));
+            fresh();
+            qb::HeadlessOptions options;
+            options.framePixels = window.pixels;
+            useStage(std::move(options));
+            qb::Scene* scene = hs().run(screen.make());
+            qb::Texture* texture = stage().textures().get(screen.picture).get();
+            qb::Sprite* bg = nullptr;
+            for (auto& child : scene->children()) {
+                auto* sprite = dynamic_cast<qb::Sprite*>(child.get());
+                if (sprite && sprite->spriteFrame() &&
+                    sprite->spriteFrame()->texture() == texture) {
+                    bg = sprite;
+                }
+            }
+            ASSERT_NE(bg, nullptr) << "no background " << screen.picture;
+            qb::Size win = hs().win();
+            float w = bg->contentSize().width;
+            ASSERT_EQ(w < win.width, window.widened) << "picture " << w << " wide";
+            float factor = window.widened ? win.width / w : 1.0f;
+            EXPECT_FLOAT_EQ(bg->scaleX(), factor);
+            EXPECT_FLOAT_EQ(bg->scaleY(), factor);
+            EXPECT_EQ(bg->position(), qb::Vec2(win.width / 2, win.height / 2));
+            qb::Rect box = bg->worldBox();
+            EXPECT_LE(box.minX(), 0.01f);
+            EXPECT_GE(box.maxX(), win.width - 0.01f);
+            EXPECT_LE(box.minY(), 0.01f);
+            EXPECT_GE(box.maxY(), win.height - 0.01f);
+            EXPECT_EQ(bg->color(), screen.grey ? qb::Color3::grey() : qb::Color3::white());
+        }
+    }
 }
 
 }  // namespace

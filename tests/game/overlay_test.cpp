@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Log.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/storage/FileStore.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/LoadingBar.h"
 #include "game/common/Global.h"
 #include "game/common/LevelFactory.h"
 #include "game/common/StorixFileUtils.h"
 #include "game/frame/SucFaiPauLayer.h"
+#include "game/screens/LevelWorld.h"
 #include "tests/game/TestLevel.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace game::test {
 namespace {
@@ -62,6 +67,75 @@ TEST_F(OverlayTest, OnlyASuccessOpensTheNextSlotAndAtOnce) {
         qb::KeyValueStore& store = stage().store();
         EXPECT_EQ(store.getString("Level7", "none"), c.outcome == 1 ? "1" : "none");
         EXPECT_EQ(store.getString("Level6", "none"), "none") << "winning locks nothing";
+    }
+}
+
+// Winning writes the next slot open whatever it held before, and no other slot changes: the
+// map built next shows the won slot and the next one open, and one further on still open.
+TEST_F(OverlayTest, WinningOpensTheNextSlotWhateverItHeldAndLocksNothing) {
+    struct Case {
+        const char* what;
+        const char* next;  // null: never written
+    } cases[] = {
+        {"already open", "1"}, {"open under another number", "2"}, {"locked", "0"},
+        {"damaged", "x"},      {"never written", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        qb::KeyValueStore& store = stage().store();
+        store.setBool("_IS_LOCKed", true);
+        for (int n = 1; n <= 24; ++n) {
+            store.setString(StorixFileUtils::levelKey(n), n <= 5 || n == 8 ? "1" : "0");
+        }
+        if (c.next) {
+            store.setString("Level6", c.next);
+        } else {
+            store.remove("Level6");
+        }
+        Global::getGlobalInstance()->setCurrentLevel(5);
+        cover(1);
+        EXPECT_EQ(store.getString("Level6"), "1");
+        EXPECT_EQ(store.getString("Level5"), "1");
+        EXPECT_EQ(store.getString("Level8"), "1");
+
+        tap("Button_menu", "Panel_suc");
+        settle();
+        auto* map = dynamic_cast<LevelWorld*>(top());
+        ASSERT_NE(map, nullptr) << topName();
+        for (int n : {5, 6, 8}) {
+            EXPECT_EQ(map->slot(n)->tag(), n + 3) << "slot " << n;
+            EXPECT_FALSE(map->slot(n)->find("Image_locked")->isVisible()) << "slot " << n;
+        }
+        EXPECT_TRUE(map->slot(7)->find("Image_locked")->isVisible());
+    }
+}
+
+// Leaving through the back key and "yes" ends the game at once; the slot a success opened is on
+// the disk by then, and a failure leaves nothing there.
+TEST_F(OverlayTest, BackAndYesOnAResultKeepWhatTheResultSaved) {
+    struct Case {
+        int outcome;
+        const char* next;  // on the disk afterwards
+    };
+    for (Case c : {Case{1, "1"}, Case{2, "none"}}) {
+        SCOPED_TRACE(c.outcome);
+        fresh();
+        std::string folder = qb::test::scratchFolder("overlay-").string();
+        qb::HeadlessOptions options;
+        options.store = std::make_unique<qb::FileStore>(folder);
+        useStage(std::move(options));
+        Global::getGlobalInstance()->setCurrentLevel(6);
+        cover(c.outcome);
+        key(qb::KeyCode::Back);
+        ASSERT_EQ(topName(), "ExitLayer");
+        tap("exit_yes");
+        ASSERT_TRUE(hs().host().hasEnded());
+        EXPECT_TRUE(Global::getGlobalInstance()->exitDialogOpen) << "it ends with the dialog open";
+
+        qb::FileStore onDisk(folder);
+        EXPECT_EQ(onDisk.getString("Level7", "none"), c.next);
+        std::filesystem::remove_all(folder);
     }
 }
 
@@ -232,17 +306,21 @@ TEST_F(OverlayTest, NextAndRetryBuildTheLevelInPlaceOfBoth) {
 }
 
 TEST_F(OverlayTest, AnUnbuiltLevelKeepsTheOverlay) {
-    if (anyBuiltLevel() == 16) {
-        GTEST_SKIP();
+    int n = 16;
+    while (n >= 1 && levelFactory(n)) {
+        --n;
     }
-    Global::getGlobalInstance()->setCurrentLevel(16);
+    if (n < 1) {
+        GTEST_SKIP() << "every level is built";
+    }
+    Global::getGlobalInstance()->setCurrentLevel(n);
     cover(2);
     qb::LogCapture logged;
     tap("Button_retry", "Panel_fai");
     settle();
     EXPECT_EQ(topName(), "SucFaiPauLayer");
     EXPECT_EQ(logged.lineCount(), 1) << logged.text();
-    EXPECT_EQ(Global::getGlobalInstance()->getCurrentLevel(), 16);
+    EXPECT_EQ(Global::getGlobalInstance()->getCurrentLevel(), n);
 }
 
 TEST_F(OverlayTest, NextAfterTheLastLevelGoesToTheMap) {

@@ -138,13 +138,17 @@ TEST_F(Transitions, RoundTripsHoldNothingMore) {
             // A level with a solving walkthrough is won once a round, and its "next" taken.
             if (solve(d, level)) {
                 must(d.tap(node("Button_next")), "next after " + name);
-                if (game::levelFactory(level + 1)) {
-                    pause(d, "Level" + std::to_string(level + 1));
+                if (level == game::kLevelCount) {
+                    to(d, "LevelWorld");  // after the last level, "next" is the map
                 } else {
-                    d.wait(1);  // no next level yet: the overlay stays
-                    must(d.check(outcomeIs(1)), "the overlay after next of " + name);
+                    if (game::levelFactory(level + 1)) {
+                        pause(d, "Level" + std::to_string(level + 1));
+                    } else {
+                        d.wait(1);  // no next level yet: the overlay stays
+                        must(d.check(outcomeIs(1)), "the overlay after next of " + name);
+                    }
+                    must(d.tap(node("Button_menu")), "menu after next");
                 }
-                must(d.tap(node("Button_menu")), "menu after next");
             }
             if (HasFatalFailure()) {
                 return;

@@ -1,6 +1,9 @@
 #include "tests/support/LevelFixture.h"
 
+#include <cmath>
 #include <utility>
+
+#include "game/kit/Boxes.h"
 
 namespace game::test {
 
@@ -42,6 +45,22 @@ qb::Node& LevelFixture::find(std::string_view name) {
 qb::Vec2 LevelFixture::centre(std::string_view name) {
     qb::Rect box = find(name).worldBox();
     return {box.midX(), box.midY()};
+}
+
+qb::Rect LevelFixture::boxOf(std::string_view name) {
+    return kit::boxOf(find(name));
+}
+
+qb::Vec2 LevelFixture::against(const qb::Rect& target, std::string_view item, qb::Vec2 side,
+                               float gap) {
+    qb::Size s = boxOf(item).size;
+    float dx = 0.5f * (target.size.width + s.width) + gap;
+    float dy = 0.5f * (target.size.height + s.height) + gap;
+    return kit::centreOf(target) + qb::Vec2{side.x * dx, side.y * dy};
+}
+
+bool LevelFixture::near(qb::Vec2 a, qb::Vec2 b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
 }
 
 void LevelFixture::drag(qb::Vec2 from, qb::Vec2 to, int steps, int id) {

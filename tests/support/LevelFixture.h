@@ -77,6 +77,13 @@ protected:
 
     // The middle of a node's drawn box, in window coordinates.
     qb::Vec2 centre(std::string_view name);
+    // The box the levels test a node against (its unscaled size centred on its position).
+    qb::Rect boxOf(std::string_view name);
+    // Where `item`'s centre goes for its box to lie `gap` beyond one side of `target` (side
+    // (1, 0) is the right), centred along that side; a negative gap overlaps.
+    qb::Vec2 against(const qb::Rect& target, std::string_view item, qb::Vec2 side, float gap);
+    // Equal to a hundredth of a unit.
+    static bool near(qb::Vec2 a, qb::Vec2 b);
 
     // Fingers: each ticks once, so the level has seen the event when it returns.
     void press(qb::Vec2 at, int id = 0) {

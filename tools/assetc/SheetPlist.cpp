@@ -8,9 +8,17 @@ namespace assetc {
 
 namespace {
 
+// Text as an XML reader gives it back: besides the markup, a carriage return (which reading
+// turns into a line feed) and a text of blanks alone (which reading drops) as character
+// references.
 std::string escaped(const std::string& text) {
+    const bool blank = !text.empty() && text.find_first_not_of(" \t\n\r") == std::string::npos;
     std::string out;
     for (char c : text) {
+        if (blank || c == '\r') {
+            out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
