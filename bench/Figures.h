@@ -17,5 +17,7 @@ int runFrameCalls(const char* screen, int after);
 int runAllocationTrace(const char* screen, int frames);
 // only: one level (0: every level).
 int runLevelChange(bool windowed, int only);
+// bare: a bare SDL window; otherwise the game in a window.
+int runWindowMemory(bool bare);
 
 }  // namespace qb::bench

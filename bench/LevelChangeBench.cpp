@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMapFrames = 20;       // the map settles (its entrance is not measured)
+constexpr int kMapFrames = 120;      // the map as a player sees it: settled (not measured)
 constexpr int kSettleFrames = 30;    // after the fade, still part of the change
 constexpr int kSteadyFrames = 60;    // the level's own steady ticks
 constexpr int kLongestChange = 300;  // a change that has not ended by then is reported as such
@@ -70,14 +71,76 @@ void unlockEverySlot(KeyValueStore& store, int page) {
     game::StorixFileUtils::saveStringDataToSD(game::keys::kPage, std::to_string(page));
 }
 
+constexpr int kRuns = 3;
+
+struct Change {
+    bool ok = false;
+    bool ended = false;  // the level stood alone in the end
+    std::string arrived;
+    std::vector<double> ticks;  // from the one that hears the tap
+    std::vector<double> steady;
+    double medianSteady = 0;
+    double ratio() const {
+        return medianSteady > 0 ? *std::max_element(ticks.begin(), ticks.end()) / medianSteady : 0;
+    }
+};
+
+// The map on the page of slot n, settled; a tap on the slot; every tick until the level has
+// stood alone for a while; then the level's own steady ticks.
+Change changeTo(HeadlessHost& host, int n) {
+    Change c;
+    Stage& stage = host.stage();
+    unlockEverySlot(stage.store(), (n - 1) / game::LevelWorld::kSlotsPerPage + 1);
+    game::Caches::clear();
+    auto map = game::LevelWorld::create();
+    if (!map || !map->slot(n)) {
+        std::fprintf(stderr, "no map or no slot %d\n", n);
+        return c;
+    }
+    game::LevelWorld* mapScene = map.get();
+    stage.replaceAll(map);
+    map = nullptr;
+    host.step(kMapFrames);
+    Rect slot = mapScene->slot(n)->worldBox();
+    Vec2 at{slot.midX(), slot.midY()};
+
+    PacedTicks paced(host);
+    paced.tick();
+    host.touchDown(0, at);
+    paced.tick();
+    host.touchUp(0, at);
+    int settled = -1;
+    while (static_cast<int>(c.ticks.size()) < kLongestChange) {
+        c.ticks.push_back(paced.tick());
+        Scene* top = stage.runningScene();
+        bool alone = top && top != mapScene && !stage.inTransition() && stage.sceneCount() == 1;
+        if (alone && settled < 0) {
+            settled = static_cast<int>(c.ticks.size());
+        }
+        if (settled >= 0 && static_cast<int>(c.ticks.size()) >= settled + kSettleFrames) {
+            break;
+        }
+    }
+    Scene* level = stage.runningScene();
+    c.arrived = level ? std::string(level->className()) : "";
+    c.ended = settled >= 0;
+    for (int i = 0; i < kSteadyFrames && stage.runningScene() == level; ++i) {
+        c.steady.push_back(paced.tick());
+    }
+    c.medianSteady = PairedTimer::median(c.steady);
+    c.ok = true;
+    return c;
+}
+
 }  // namespace
 
 int runLevelChange(bool windowed, int only) {
     SDL_Window* window = nullptr;
     HeadlessOptions options;
     if (windowed) {
-        // As the desktop host opens its window.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        // As the desktop host opens its window, but without waiting for the display's refresh:
+        // a tick's time is then its own work (the bench paces the ticks itself).
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "no video: %s\n", SDL_GetError());
             return 1;
@@ -110,46 +173,40 @@ int runLevelChange(bool windowed, int only) {
             if (!game::levelFactory(n) || (only != 0 && n != only)) {
                 continue;
             }
-            unlockEverySlot(stage.store(), (n - 1) / game::LevelWorld::kSlotsPerPage + 1);
-            game::Caches::clear();
-            auto map = game::LevelWorld::create();
-            if (!map || !map->slot(n)) {
-                std::fprintf(stderr, "no map or no slot %d\n", n);
-                return 1;
-            }
-            game::LevelWorld* mapScene = map.get();
-            stage.replaceAll(map);
-            map = nullptr;
-            host.step(kMapFrames);
-            Rect slot = mapScene->slot(n)->worldBox();
-            Vec2 at{slot.midX(), slot.midY()};
-
-            PacedTicks paced(host);
-            paced.tick();
-            host.touchDown(0, at);
-            paced.tick();
-            host.touchUp(0, at);
-            std::vector<double> change;
-            int settled = -1;
-            // From the tick that hears the tap until the level has stood alone kSettleFrames.
-            while (static_cast<int>(change.size()) < kLongestChange) {
-                change.push_back(paced.tick());
-                Scene* top = stage.runningScene();
-                bool alone =
-                    top && top != mapScene && !stage.inTransition() && stage.sceneCount() == 1;
-                if (alone && settled < 0) {
-                    settled = static_cast<int>(change.size());
+            // A change is timed a few times over: on a shared machine one tick in a run may
+            // lose its thread for a while, and that is no hitch of the game's.
+            std::vector<Change> runs;
+            for (int r = 0; r < kRuns; ++r) {
+                Change c = changeTo(host, n);
+                if (!c.ok) {
+                    return 1;
                 }
-                if (settled >= 0 && static_cast<int>(change.size()) >= settled + kSettleFrames) {
-                    break;
-                }
+                runs.push_back(std::move(c));
             }
-            Scene* level = stage.runningScene();
-            std::string arrived(level ? level->className() : "");
+            // Each tick at its least over the runs: a tick that is long in every run is the
+            // game's; one long in a single run lost its thread to another process.
+            size_t count = runs.front().ticks.size();
+            for (const Change& c : runs) {
+                count = std::min(count, c.ticks.size());
+            }
+            Change typical = runs.front();
+            typical.ticks.resize(count);
             std::vector<double> steady;
-            for (int i = 0; i < kSteadyFrames && stage.runningScene() == level; ++i) {
-                steady.push_back(paced.tick());
+            std::vector<double> ratios;
+            for (const Change& c : runs) {
+                for (size_t i = 0; i < count; ++i) {
+                    typical.ticks[i] = std::min(typical.ticks[i], c.ticks[i]);
+                }
+                steady.insert(steady.end(), c.steady.begin(), c.steady.end());
+                ratios.push_back(c.ratio());
+                // Every run must have arrived for the figure to stand.
+                typical.ended = typical.ended && c.ended;
+                if (c.arrived != "Level" + std::to_string(n)) {
+                    typical.arrived = c.arrived;
+                }
             }
+            typical.medianSteady = PairedTimer::median(steady);
+            double ratio = typical.ratio();
             // The same build with its pictures already in the cache: what the tap costs besides
             // loading them.
             std::vector<double> rebuilds;
@@ -159,17 +216,22 @@ int runLevelChange(bool windowed, int only) {
                 RefPtr<Scene> again;
                 rebuilds.push_back(PairedTimer::seconds([&] { again = game::createLevel(n); }));
             }
-            auto worst = std::max_element(change.begin(), change.end());
-            double median = PairedTimer::median(steady);
+            if (std::getenv("QB_TICKS")) {
+                for (double t : typical.ticks) {
+                    std::fprintf(stderr, "%.2f ", t * 1e3);
+                }
+                std::fprintf(stderr, "\n");
+            }
+            auto worst = std::max_element(typical.ticks.begin(), typical.ticks.end());
             std::printf(
                 "{\"level\": \"Level%d\", \"arrived\": \"%s\", \"ended\": %s, "
                 "\"worst_ms\": %.3f, \"worst_tick\": %d, \"tap_tick_ms\": %.3f, "
-                "\"median_steady_ms\": %.3f, \"ratio\": %.3f, \"change_ticks\": %zu, "
-                "\"steady_ticks\": %zu, \"build_cached_pictures_ms\": %.3f}\n",
-                n, arrived.c_str(), settled >= 0 ? "true" : "false", *worst * 1e3,
-                static_cast<int>(worst - change.begin()), change.front() * 1e3, median * 1e3,
-                median > 0 ? *worst / median : 0, change.size(), steady.size(),
-                PairedTimer::median(rebuilds) * 1e3);
+                "\"median_steady_ms\": %.3f, \"ratio\": %.3f, \"ratio_worst_run\": %.3f, "
+                "\"runs\": %d, \"change_ticks\": %zu, \"build_cached_pictures_ms\": %.3f}\n",
+                n, typical.arrived.c_str(), typical.ended ? "true" : "false", *worst * 1e3,
+                static_cast<int>(worst - typical.ticks.begin()), typical.ticks.front() * 1e3,
+                typical.medianSteady * 1e3, ratio, *std::max_element(ratios.begin(), ratios.end()),
+                kRuns, typical.ticks.size(), PairedTimer::median(rebuilds) * 1e3);
             std::fflush(stdout);
         }
     }

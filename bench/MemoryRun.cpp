@@ -106,6 +106,9 @@ int runMemory(int levelChanges) {
         return 1;
     }
     constexpr int kFramesPerLevel = 30;  // the 0.4 s fade and a little play
+    // Whole rounds, so that the last change is to the same level as the warm point's.
+    const int rounds = static_cast<int>(levels.size());
+    levelChanges = (levelChanges + rounds - 1) / rounds * rounds;
     size_t biggestTextures = 0, warm = 0;
     std::string biggestLevel;
     const int warmAfter = std::min<int>(levelChanges, 2 * static_cast<int>(levels.size()));

@@ -2,6 +2,28 @@
 
 #include <vector>
 
+// The replay is bare SDL: it calls SDL's own functions, not the recorder's wrappers the linker
+// routes the engine's calls through (which would record it, or draw it twice).
+extern "C" {
+SDL_Texture* __real_SDL_CreateTexture(SDL_Renderer*, Uint32, int, int, int);
+void __real_SDL_DestroyTexture(SDL_Texture*);
+int __real_SDL_RenderClear(SDL_Renderer*);
+int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
+                             const SDL_FPoint*, SDL_RendererFlip);
+int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
+int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
+int __real_SDL_RenderFlush(SDL_Renderer*);
+int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
+int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_SetRenderDrawColor(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
+int __real_SDL_SetRenderTarget(SDL_Renderer*, SDL_Texture*);
+int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
+int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
+int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
+int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
+int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+}
+
 namespace qb::bench {
 
 RawFrameReplay::RawFrameReplay(int width, int height) {
@@ -10,8 +32,8 @@ RawFrameReplay::RawFrameReplay(int width, int height) {
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (renderer_) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        window_ = SDL_CreateTexture(renderer_, surface_->format->format, SDL_TEXTUREACCESS_STATIC,
-                                    width, height);
+        window_ = __real_SDL_CreateTexture(renderer_, surface_->format->format,
+                                           SDL_TEXTUREACCESS_STATIC, width, height);
     }
     if (window_) {
         // Any picture will do; this one is not all of one colour.
@@ -19,17 +41,17 @@ RawFrameReplay::RawFrameReplay(int width, int height) {
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
         }
-        SDL_UpdateTexture(window_, nullptr, pixels.data(), width * 4);
-        SDL_SetTextureBlendMode(window_, SDL_BLENDMODE_NONE);
+        __real_SDL_UpdateTexture(window_, nullptr, pixels.data(), width * 4);
+        __real_SDL_SetTextureBlendMode(window_, SDL_BLENDMODE_NONE);
     }
 }
 
 RawFrameReplay::~RawFrameReplay() {
     if (window_) {
-        SDL_DestroyTexture(window_);
+        __real_SDL_DestroyTexture(window_);
     }
     for (auto& [from, to] : textures_) {
-        SDL_DestroyTexture(to);
+        __real_SDL_DestroyTexture(to);
     }
     if (renderer_) {
         SDL_DestroyRenderer(renderer_);
@@ -49,31 +71,31 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
         }
         const auto& from = it->second;
         SDL_Texture* t =
-            SDL_CreateTexture(renderer_, from.format, from.access, from.width, from.height);
+            __real_SDL_CreateTexture(renderer_, from.format, from.access, from.width, from.height);
         if (!t) {
             continue;
         }
         if (!from.pixels.empty()) {
-            SDL_UpdateTexture(t, nullptr, from.pixels.data(), from.pitch);
+            __real_SDL_UpdateTexture(t, nullptr, from.pixels.data(), from.pitch);
         } else if (from.access == SDL_TEXTUREACCESS_TARGET) {
-            SDL_SetRenderTarget(renderer_, t);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-            SDL_RenderClear(renderer_);
-            SDL_SetRenderTarget(renderer_, nullptr);
+            __real_SDL_SetRenderTarget(renderer_, t);
+            __real_SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            __real_SDL_RenderClear(renderer_);
+            __real_SDL_SetRenderTarget(renderer_, nullptr);
         }
-        SDL_SetTextureBlendMode(t, from.blend);
-        SDL_SetTextureScaleMode(t, from.scale);
+        __real_SDL_SetTextureBlendMode(t, from.blend);
+        __real_SDL_SetTextureScaleMode(t, from.scale);
         // As the engine left them before the frame: it tells SDL only what changes.
-        SDL_SetTextureColorMod(t, from.mods[0], from.mods[1], from.mods[2]);
-        SDL_SetTextureAlphaMod(t, from.mods[3]);
+        __real_SDL_SetTextureColorMod(t, from.mods[0], from.mods[1], from.mods[2]);
+        __real_SDL_SetTextureAlphaMod(t, from.mods[3]);
         textures_[c.texture] = t;
     }
 }
 
 void RawFrameReplay::fullCopy() {
-    SDL_SetRenderTarget(renderer_, nullptr);
+    __real_SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderCopy(renderer_, window_, nullptr, nullptr);
-    SDL_RenderFlush(renderer_);
+    __real_SDL_RenderFlush(renderer_);
 }
 
 SDL_Texture* RawFrameReplay::own(SDL_Texture* engineTexture) const {
@@ -88,40 +110,42 @@ void RawFrameReplay::replay(const std::vector<SdlCallRecorder::Call>& frame) {
         const SDL_FRect* dst = c.hasDst ? &c.dst : nullptr;
         switch (c.op) {
             case Op::SetTarget:
-                SDL_SetRenderTarget(renderer_, c.texture ? own(c.texture) : nullptr);
+                __real_SDL_SetRenderTarget(renderer_, c.texture ? own(c.texture) : nullptr);
                 break;
             case Op::ClipRect:
-                SDL_RenderSetClipRect(renderer_, rect);
+                __real_SDL_RenderSetClipRect(renderer_, rect);
                 break;
             case Op::DrawColor:
-                SDL_SetRenderDrawColor(renderer_, c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+                __real_SDL_SetRenderDrawColor(renderer_, c.rgba[0], c.rgba[1], c.rgba[2],
+                                              c.rgba[3]);
                 break;
             case Op::Clear:
-                SDL_RenderClear(renderer_);
+                __real_SDL_RenderClear(renderer_);
                 break;
             case Op::ColorMod:
-                SDL_SetTextureColorMod(own(c.texture), c.rgba[0], c.rgba[1], c.rgba[2]);
+                __real_SDL_SetTextureColorMod(own(c.texture), c.rgba[0], c.rgba[1], c.rgba[2]);
                 break;
             case Op::AlphaMod:
-                SDL_SetTextureAlphaMod(own(c.texture), c.rgba[3]);
+                __real_SDL_SetTextureAlphaMod(own(c.texture), c.rgba[3]);
                 break;
             case Op::Copy:
-                SDL_RenderCopyF(renderer_, own(c.texture), rect, dst);
+                __real_SDL_RenderCopyF(renderer_, own(c.texture), rect, dst);
                 break;
             case Op::CopyEx:
-                SDL_RenderCopyExF(renderer_, own(c.texture), rect, dst, c.angle, nullptr, c.flip);
+                __real_SDL_RenderCopyExF(renderer_, own(c.texture), rect, dst, c.angle, nullptr,
+                                         c.flip);
                 break;
             case Op::Geometry:
-                SDL_RenderGeometry(renderer_, c.texture ? own(c.texture) : nullptr,
-                                   c.vertices.data(), static_cast<int>(c.vertices.size()),
-                                   c.indices.empty() ? nullptr : c.indices.data(),
-                                   static_cast<int>(c.indices.size()));
+                __real_SDL_RenderGeometry(renderer_, c.texture ? own(c.texture) : nullptr,
+                                          c.vertices.data(), static_cast<int>(c.vertices.size()),
+                                          c.indices.empty() ? nullptr : c.indices.data(),
+                                          static_cast<int>(c.indices.size()));
                 break;
             case Op::FillRect:
-                SDL_RenderFillRectF(renderer_, dst);
+                __real_SDL_RenderFillRectF(renderer_, dst);
                 break;
             case Op::Flush:
-                SDL_RenderFlush(renderer_);
+                __real_SDL_RenderFlush(renderer_);
                 break;
         }
     }

@@ -11,6 +11,7 @@
 #include "bench/PairedTimer.h"
 #include "bench/ScreenCatalog.h"
 #include "engine/core/AssetRoot.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
@@ -42,6 +43,9 @@ void sceneBuild(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     Stage& stage = host->stage();
     dropCaches(stage);
     RefPtr<Scene> first = entry.build();
+    if (auto* sdl = dynamic_cast<SdlRenderer*>(&stage.renderer())) {
+        sdl->awaitPictures();
+    }
     if (!first) {
         state.SkipWithError(("cannot build " + entry.name).c_str());
         return;
@@ -66,6 +70,10 @@ void sceneBuild(benchmark::State& state, const ScreenCatalog::Entry& entry) {
             },
             [&] {
                 scene = entry.build();
+                // Its pictures decode on the renderer's threads: the build is done when they are.
+                if (auto* sdl = dynamic_cast<SdlRenderer*>(&stage.renderer())) {
+                    sdl->awaitPictures();
+                }
                 benchmark::DoNotOptimize(scene.get());
             },
             [&] { decodeAll(files); });

@@ -21,11 +21,37 @@ namespace qb::bench {
 
 namespace {
 
-// Each timed pair steps the stage once; both figures together stay inside the loading scene's
-// 200 frames (it leaves then), warm-up included.
-constexpr int kPairs = 60;
-// Steady frames judged for allocations, the timed ones included, while the screen stays.
+// Each pair against the bare replay takes two frames (one recorded, untimed, then one timed),
+// each against the full copy one: all of it stays inside the loading scene's 200 frames (it leaves
+// then), warm-up included.
+constexpr int kPairs = 45;
+// Steady frames judged for allocations, in a run of their own.
 constexpr int kJudgedFrames = 540;
+
+struct Allocations {
+    uint64_t worst = 0;
+    int allocating = 0;
+    int judged = 0;
+};
+
+// Every steady frame of a fresh run of the screen, after the warm-up, for as long as it stays.
+Allocations steadyAllocations(const ScreenCatalog::Entry& entry) {
+    Allocations a;
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
+    if (!BenchEnv::startScene(*host, entry.build())) {
+        return a;
+    }
+    Stage& stage = host->stage();
+    Scene* shown = stage.runningScene();
+    for (; a.judged < kJudgedFrames && stage.runningScene() == shown && !stage.inTransition();
+         ++a.judged) {
+        AllocationScope scope;
+        host->step(1);
+        a.worst = std::max(a.worst, scope.count());
+        a.allocating += scope.count() > 0;
+    }
+    return a;
+}
 
 void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
@@ -39,29 +65,40 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     Stage& stage = host->stage();
     Scene* shown = stage.runningScene();
     std::string shownName(shown->className());
-
-    SdlCallRecorder::start();
-    host->step(1);
-    auto frame = SdlCallRecorder::stop();
-    RawFrameReplay raw(BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
-    raw.prepare(frame);
-    int quads = static_cast<int>(std::count_if(frame.begin(), frame.end(), [](const auto& c) {
-        using Op = SdlCallRecorder::Call::Op;
-        return c.op == Op::Copy || c.op == Op::CopyEx || c.op == Op::Geometry ||
-               c.op == Op::FillRect;
-    }));
-    double fills = windowFills(frame, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
-
     uint64_t ticksBefore = stage.frame();
-    std::vector<uint64_t> allocations;
-    auto tick = [&] {
-        AllocationScope scope;
+
+    // Frames differ (something moves, the renderer composes what stays): each timed frame is
+    // set against the bare replay of the frame just before it, recorded untimed.
+    RawFrameReplay raw(BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
+    std::vector<SdlCallRecorder::Call> last;
+    double quads = 0, fills = 0, worstFills = 0;
+    int recorded = 0;
+    uint64_t asked = 0;
+    auto recordOne = [&] {
+        ++asked;
+        SdlCallRecorder::start();
         host->step(1);
-        allocations.push_back(scope.count());
+        last = SdlCallRecorder::stop();
+        raw.prepare(last);
+        quads += static_cast<double>(std::count_if(last.begin(), last.end(), [](const auto& c) {
+            using Op = SdlCallRecorder::Call::Op;
+            return c.op == Op::Copy || c.op == Op::CopyEx || c.op == Op::Geometry ||
+                   c.op == Op::FillRect;
+        }));
+        double f = windowFills(last, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
+        fills += f;
+        worstFills = std::max(worstFills, f);
+        ++recorded;
     };
+    recordOne();
+    auto tick = [&] {
+        ++asked;
+        host->step(1);
+    };
+
     bool stayed = true;
     for (auto _ : state) {
-        auto againstRaw = PairedTimer::run(kPairs, tick, [&] { raw.replay(frame); });
+        auto againstRaw = PairedTimer::run(kPairs, recordOne, tick, [&] { raw.replay(last); });
         auto againstCopy = PairedTimer::run(kPairs, tick, [&] { raw.fullCopy(); });
         stayed = stage.runningScene() == shown && !stage.inTransition();
         state.SetIterationTime(againstCopy.subjectSeconds);
@@ -72,22 +109,20 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         state.counters["full_copy_ms"] = againstCopy.baselineSeconds * 1e3;
     }
     uint64_t ticked = stage.frame() - ticksBefore;
-    // The rest of the judged frames, for as long as the screen stays.
-    while (allocations.size() < kJudgedFrames && stage.runningScene() == shown &&
-           !stage.inTransition()) {
-        tick();
-    }
-    state.counters["quads"] = quads;
-    state.counters["overdraw"] = fills;
-    state.counters["allocs_worst"] =
-        static_cast<double>(*std::max_element(allocations.begin(), allocations.end()));
-    state.counters["frames_allocating"] = static_cast<double>(
-        std::count_if(allocations.begin(), allocations.end(), [](uint64_t n) { return n > 0; }));
-    state.counters["frames_judged"] = static_cast<double>(allocations.size());
+    state.counters["quads"] = quads / recorded;
+    state.counters["overdraw"] = fills / recorded;
+    state.counters["overdraw_worst"] = worstFills;
     // The figures hold only for a screen that stayed and ticked all along (a level lost by
     // waiting would have been measured in part on the next screen).
     state.counters["left_scene"] = stayed ? 0 : 1;
     state.counters["ticked"] = static_cast<double>(ticked);
+    state.counters["ticks_asked"] = static_cast<double>(asked);
+    host.reset();
+
+    Allocations a = steadyAllocations(entry);
+    state.counters["allocs_worst"] = static_cast<double>(a.worst);
+    state.counters["frames_allocating"] = a.allocating;
+    state.counters["frames_judged"] = a.judged;
     state.SetLabel(shownName);
 }
 
@@ -100,10 +135,12 @@ void simulation(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         return;
     }
     uint64_t ticksBefore = host->stage().frame();
+    uint64_t asked = 0;
     for (auto _ : state) {
         std::vector<double> chunks;
         for (int i = 0; i < kChunks; ++i) {
             chunks.push_back(PairedTimer::seconds([&] { host->step(kChunkFrames); }));
+            asked += kChunkFrames;
         }
         double chunk = PairedTimer::median(chunks);
         state.SetIterationTime(chunk);
@@ -112,6 +149,7 @@ void simulation(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     }
     // Frames the stage really ticked (a stage that ended would make the speed meaningless).
     state.counters["ticked"] = static_cast<double>(host->stage().frame() - ticksBefore);
+    state.counters["ticks_asked"] = static_cast<double>(asked);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         return qb::bench::runLevelChange(std::strcmp(argv[2], "window") == 0,
                                          argc == 4 ? std::atoi(argv[3]) : 0);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--window-memory") == 0) {
+        return qb::bench::runWindowMemory(std::strcmp(argv[2], "bare") == 0);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--calls") == 0) {
         return qb::bench::runFrameCalls(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     }

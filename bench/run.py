@@ -4,8 +4,14 @@
     python3 bench/run.py [BUILD_DIR]        (default build/bench; `make bench` does this)
 
 Writes BUILD_DIR/results/*.json, prints the tables and rewrites the tables of
-docs/performance.md between their markers. Needs valgrind for the instruction counts.
+docs/performance.md between their markers. Needs valgrind for the instruction counts and Xvfb for
+the figures taken in a window (launch, level change, memory).
+
+Exits with an error, after printing what it has, when a measured screen left during its
+measurement or did not tick every frame it was asked to, or a level change did not arrive at its
+level: such figures measure something else.
 """
+import contextlib
 import json
 import os
 import re
@@ -23,10 +29,14 @@ LOADING_SECONDS = 200 / 60
 
 TARGETS = {
     "build": 1.2,
-    "frame": 1.15,
+    "frame": 1.15,      # frame / raw SDL: the guard
+    "full_copy": 2.5,   # frame / one opaque full-window copy
+    "overdraw": 1.5,
     "allocs": 0,
     "speed": 100,
+    "hitch": 2,
     "launch": 2,
+    "memory": 1.5,      # the game's own memory / (biggest level's pictures + decoded effects)
     "rss_growth": 1 << 20,
     "assets": 15 << 20,
 }
@@ -34,19 +44,25 @@ TARGETS = {
 
 def run(cmd, **kw):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    env.update(kw.pop("env", {}))
     return subprocess.run(cmd, check=True, env=env, **kw)
 
 
-def google_benchmark(exe, pattern, out):
+def google_benchmark(exe, pattern, out, env=None):
     run([exe, "--benchmark_filter=" + pattern, "--benchmark_out=" + out,
          "--benchmark_out_format=json", "--benchmark_counters_tabular=false"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env or {})
     with open(out) as f:
         found = {}
         for b in json.load(f)["benchmarks"]:
             kind, name = b["name"].split("/")[:2]
             found.setdefault(kind, {})[name] = b
         return found
+
+
+def json_lines(cmd, env=None):
+    out = run(cmd, capture_output=True, text=True, env=env or {}).stdout
+    return [json.loads(l) for l in out.splitlines() if l.startswith("{")]
 
 
 def instructions(exe, screen, results):
@@ -63,13 +79,15 @@ def instructions(exe, screen, results):
     return None
 
 
-def launch_on_display(exe, results):
-    """The launch once more under a real X server (Xvfb, Mesa's GL): there a bare SDL start
-    costs what it costs on a desktop, where the dummy driver's costs next to nothing. None
-    when Xvfb is not installed."""
+@contextlib.contextmanager
+def x_server():
+    """An X server (Xvfb, with Mesa's GL) for the figures taken in a window: there a window and
+    its renderer cost what they cost on a desktop. Yields the environment to run under it, or
+    None when Xvfb is not installed."""
     xvfb = shutil.which("Xvfb")
     if not xvfb:
-        return None
+        yield None
+        return
     number = 90 + os.getpid() % 100
     server = subprocess.Popen([xvfb, ":%d" % number, "-screen", "0", "1280x720x24",
                                "-nolisten", "tcp"],
@@ -79,19 +97,21 @@ def launch_on_display(exe, results):
             if os.path.exists("/tmp/.X11-unix/X%d" % number):
                 break
             time.sleep(0.1)
-        env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   DISPLAY=":%d" % number)
-        out = os.path.join(results, "launch_x11.json")
-        subprocess.run([exe, "--benchmark_filter=^launch/first_frame", "--benchmark_out=" + out,
-                        "--benchmark_out_format=json"],
-                       check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(out) as f:
-            b = json.load(f)["benchmarks"][0]
-            return {"ratio": b["ratio"], "subject_ms": b["subject_ms"],
-                    "baseline_ms": b["baseline_ms"]}
+        yield {"SDL_VIDEODRIVER": "x11", "DISPLAY": ":%d" % number}
     finally:
         server.terminate()
         server.wait()
+
+
+def launch_in_window(exe, results, env):
+    out = os.path.join(results, "launch_x11.json")
+    run([exe, "--benchmark_filter=^launch/first_frame", "--benchmark_out=" + out,
+         "--benchmark_out_format=json"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        env=env)
+    with open(out) as f:
+        b = json.load(f)["benchmarks"][0]
+        return {"ratio": b["ratio"], "subject_ms": b["subject_ms"],
+                "baseline_ms": b["baseline_ms"]}
 
 
 def mark(ok):
@@ -102,45 +122,89 @@ def mb(n):
     return "%.2f MB" % (n / (1 << 20))
 
 
+def flag(ok):
+    return "" if ok else " ✗"
+
+
 def tables(figures):
     screens = figures["screens"]
+    changes = figures.get("changes", {})
     lines = [
-        "| screen | build / decode | frame / raw SDL | allocs per frame (median, max) "
-        "| simulation × real time | instructions per frame (× empty) |",
-        "|---|---|---|---|---|---|",
+        "| screen | build / decode | frame / full copy | overdraw (worst frame) | frame / raw SDL "
+        "| allocations, worst frame (frames allocating of judged) | change hitch: software, "
+        "window | simulation × real time | instructions per frame (× empty) |",
+        "|---|---|---|---|---|---|---|---|---|",
     ]
     for name, s in screens.items():
         cells = [name]
-        cells.append("%.2f %s" % (s["build"], "" if s["build"] <= TARGETS["build"] else "✗"))
-        cells.append("%.2f %s" % (s["frame"], "" if s["frame"] <= TARGETS["frame"] else "✗"))
-        cells.append("%d, %d %s" % (s["allocs_median"], s["allocs_max"],
-                                    "" if s["allocs_median"] <= TARGETS["allocs"] else "✗"))
+        cells.append("%.2f%s" % (s["build"], flag(s["build"] <= TARGETS["build"])))
+        cells.append("%.2f%s" % (s["full_copy"], flag(s["full_copy"] <= TARGETS["full_copy"])))
+        cells.append("%.2f (%.2f)%s" % (s["overdraw"], s["overdraw_worst"],
+                                        flag(s["overdraw"] <= TARGETS["overdraw"])))
+        cells.append("%.2f%s" % (s["frame"], flag(s["frame"] <= TARGETS["frame"])))
+        cells.append("%d (%d of %d)%s" % (s["allocs_worst"], s["frames_allocating"],
+                                          s["frames_judged"],
+                                          flag(s["allocs_worst"] <= TARGETS["allocs"])))
+        c = changes.get(name)
+        if c:
+            parts = []
+            for path in ("software", "window"):
+                if path in c:
+                    parts.append("%.2f%s" % (c[path]["ratio"],
+                                             flag(c[path]["ratio"] <= TARGETS["hitch"])))
+                else:
+                    parts.append("–")
+            cells.append(", ".join(parts))
+        else:
+            cells.append("–")
         cells.append("%.0f" % s["speed"] if "speed" in s else "–")
         if s.get("instructions"):
             cells.append("%.0f (%.1f)" % (s["instructions"], s["instructions_ratio"]))
         else:
             cells.append("–")
-        lines.append("| " + " | ".join(c.strip() for c in cells) + " |")
+        lines.append("| " + " | ".join(cells) + " |")
+
     p = figures["process"]
     m = figures["memory"]
     worst = lambda key: max(s[key] for s in screens.values())
+    count = lambda key, goal: sum(1 for s in screens.values() if s[key] <= goal)
+    n = len(screens)
     speeds = [s["speed"] for s in screens.values() if "speed" in s]
     lines += [
         "",
         "| figure | measured | target | met |",
         "|---|---|---|---|",
-        "| scene build / raw decode, worst | %.2f | ≤ 1.2 | %s |"
+        "| scene build (pictures decoded) / raw decode, worst | %.2f | ≤ 1.2 | %s |"
         % (worst("build"), mark(worst("build") <= TARGETS["build"])),
-        "| steady frame / raw SDL, worst | %.2f | ≤ 1.15 | %s |"
+        "| overdraw: window-fills a steady frame writes, worst screen | %.2f (%d of %d screens "
+        "within) | ≤ 1.5 | %s |"
+        % (worst("overdraw"), count("overdraw", TARGETS["overdraw"]), n,
+           mark(worst("overdraw") <= TARGETS["overdraw"])),
+        "| steady frame / one opaque full-window copy, worst screen | %.2f (%d of %d screens "
+        "within) | ≤ 2.5 | %s |"
+        % (worst("full_copy"), count("full_copy", TARGETS["full_copy"]), n,
+           mark(worst("full_copy") <= TARGETS["full_copy"])),
+        "| steady frame / its own SDL calls replayed bare (the guard), worst | %.2f | ≤ 1.15 | %s |"
         % (worst("frame"), mark(worst("frame") <= TARGETS["frame"])),
-        "| heap allocations per steady frame, worst median (worst single frame) | %d (%d) | 0 | %s |"
-        % (worst("allocs_median"), worst("allocs_max"), mark(worst("allocs_median") == 0)),
+        "| allocations (every one in the process) in a steady frame, worst frame of any screen "
+        "| %d (%d of %d screens with none) | 0 | %s |"
+        % (worst("allocs_worst"), count("allocs_worst", 0), n,
+           mark(worst("allocs_worst") == 0)),
         "| headless simulation, slowest level | %.0f × | ≥ 100 × | %s |"
         % (min(speeds), mark(min(speeds) >= TARGETS["speed"])),
     ]
-    # The target is judged in a window on an X server. SDL's dummy driver opens no window and
-    # shows nothing, so its bare start (about a millisecond) is no measure of a launch; that
-    # figure is reported beside it.
+    for path, label in (("software", "on the software renderer"),
+                        ("window", "in a window on an X server (Xvfb, Mesa GL)")):
+        ratios = [c[path]["ratio"] for c in changes.values() if path in c]
+        if ratios:
+            within = sum(1 for r in ratios if r <= TARGETS["hitch"])
+            lines.append("| level change: worst tick from the tap to the level's steady state / "
+                         "its median steady tick, %s, worst level | %.2f (%d of %d levels "
+                         "within) | ≤ 2 | %s |"
+                         % (label, max(ratios), within, len(ratios),
+                            mark(max(ratios) <= TARGETS["hitch"])))
+        else:
+            lines.append("| level change, %s | not measured | ≤ 2 | **no** |" % label)
     x = p.get("launch_x11")
     if x:
         lines.append(
@@ -162,7 +226,37 @@ def tables(figures):
         "| %.1f ms | within its %.1f s | %s |"
         % (p["preload"]["decoded_ms"], LOADING_SECONDS,
            mark(p["preload"]["decoded_ms"] < LOADING_SECONDS * 1e3)),
-        "| peak RSS (biggest level's textures: %s, %s) | %s | reported | – |"
+    ]
+    w = figures.get("window_memory")
+    if w:
+        game, bare = w["game"], w["bare"]
+        allowance = game["biggest_level_texture_bytes"] + game["effect_decoded_bytes"]
+        own = game["rss"] - bare["rss"]
+        own_data = game["rss_anon"] - bare["rss_anon"]
+        lines += [
+            "| game in a window (every level in turn, highest RSS: %s) / a bare SDL window and "
+            "renderer there | %.2f (%s / %s) | reported | – |"
+            % (game["rss_level"], game["rss"] / bare["rss"], mb(game["rss"]), mb(bare["rss"])),
+            "| the game's own memory (RSS above the bare window's) / (biggest level's pictures, "
+            "%s %s, + decoded effects %s) | %.2f (%s) | ≤ 1.5 | %s |"
+            % (game["biggest_level"], mb(game["biggest_level_texture_bytes"]),
+               mb(game["effect_decoded_bytes"]), own / allowance, mb(own),
+               mark(own / allowance <= TARGETS["memory"])),
+            "| of which data (anonymous pages), the rest being the code of the libraries a bare "
+            "window does not load | %.2f (%s) | ≤ 1.5 | %s |"
+            % (own_data / allowance, mb(own_data), mark(own_data / allowance <= TARGETS["memory"])),
+            "| freed picture blocks kept, windowed, at that point (software renderer: up to "
+            "24 MB) | %s | reported | – |" % mb(game["kept_blocks"]),
+            "| the renderer's own kept pictures there (composed frame, copies, fill tile) | %s "
+            "| reported | – |" % mb(game["renderer_kept"]),
+            "| peak RSS of the game in a window (during changes) | %s | reported | – |"
+            % mb(game["rss_peak"]),
+        ]
+    else:
+        lines.append("| the game's own memory in a window | not measured (Xvfb is not "
+                     "installed) | ≤ 1.5 | **no** |")
+    lines += [
+        "| peak RSS, software renderer (biggest level's textures: %s, %s) | %s | reported | – |"
         % (m["biggest_level"], mb(m["biggest_level_texture_bytes"]), mb(m["rss_peak"])),
         "| RSS growth over %d level changes | %s | ≤ 1 MB | %s |"
         % (m["level_changes"], mb(m["rss_growth"]), mark(m["rss_growth"] <= TARGETS["rss_growth"])),
@@ -180,6 +274,28 @@ def tables(figures):
            mark(m["sound_preload_rss_growth"] < m["music_decoded_whole_bytes"] / 2)),
     ]
     return "\n".join(lines)
+
+
+def checks(per_screen, changes):
+    """What makes the figures measure something else: a screen that left or missed ticks while
+    it was measured, a level change that did not arrive."""
+    problems = []
+    for kind in ("frame", "simulation"):
+        for name, b in per_screen.get(kind, {}).items():
+            if b.get("left_scene"):
+                problems.append("%s/%s: the screen left while it was measured" % (kind, name))
+            if "ticks_asked" in b and b["ticked"] != b["ticks_asked"]:
+                problems.append("%s/%s: ticked %d of the %d frames asked" %
+                                (kind, name, b["ticked"], b["ticks_asked"]))
+            elif b.get("ticked", 1) <= 0:
+                problems.append("%s/%s: the screen did not tick" % (kind, name))
+    for name, c in changes.items():
+        for path, d in c.items():
+            if not d["ended"] or d["arrived"] != name:
+                problems.append("change to %s (%s): arrived at %s%s" %
+                                (name, path, d["arrived"] or "nothing",
+                                 "" if d["ended"] else ", the change never ended"))
+    return problems
 
 
 def rewrite_doc(table, stamp):
@@ -206,14 +322,20 @@ def main():
     per_screen = google_benchmark(exe, "^(build|frame|simulation)/",
                                   os.path.join(results, "benchmarks.json"))
     process = google_benchmark(exe, "^launch/", os.path.join(results, "launch.json"))["launch"]
-    out = run([exe, "--memory", "200"], capture_output=True, text=True).stdout
-    memory = json.loads(out.strip().splitlines()[-1])
+    memory = json_lines([exe, "--memory", "200"])[-1]
+
+    changes = {}
+    for d in json_lines([exe, "--level-change", "software"]):
+        changes.setdefault(d["level"], {})["software"] = d
 
     screens = {}
     for name, b in per_screen["build"].items():
         f = per_screen["frame"][name]
-        screens[name] = {"build": b["ratio"], "frame": f["ratio"],
-                         "allocs_median": f["allocs_worst"], "allocs_max": f["allocs_worst"]}
+        screens[name] = {"build": b["ratio"], "frame": f["ratio"], "full_copy": f["copy_ratio"],
+                         "overdraw": f["overdraw"], "overdraw_worst": f["overdraw_worst"],
+                         "allocs_worst": f["allocs_worst"],
+                         "frames_allocating": f["frames_allocating"],
+                         "frames_judged": f["frames_judged"]}
     for name, b in per_screen.get("simulation", {}).items():
         screens[name]["speed"] = b["speed"]
     if shutil.which("valgrind"):
@@ -233,9 +355,15 @@ def main():
                     (("launch", process["first_frame"]), ("preload", process["preload"]))},
         "memory": memory,
     }
-    x11 = launch_on_display(exe, results)
-    if x11:
-        figures["process"]["launch_x11"] = x11
+    with x_server() as display:
+        if display:
+            figures["process"]["launch_x11"] = launch_in_window(exe, results, display)
+            for d in json_lines([exe, "--level-change", "window"], env=display):
+                changes.setdefault(d["level"], {})["window"] = d
+            figures["window_memory"] = {
+                which: json_lines([exe, "--window-memory", which], env=display)[-1]
+                for which in ("bare", "game")}
+    figures["changes"] = changes
     figures["seconds"] = round(time.time() - started)
     with open(os.path.join(results, "summary.json"), "w") as f:
         json.dump(figures, f, indent=2)
@@ -244,6 +372,13 @@ def main():
     stamp = "Last run: %s, %d s for the benchmarks (an empty frame is %.0f instructions)." % (
         time.strftime("%Y-%m-%d"), figures["seconds"], memory.get("empty_frame_instructions") or 0)
     print("\n" + stamp)
+    problems = checks(per_screen, changes)
+    if problems:
+        print("\nThese figures measure something else; docs/performance.md is left alone:",
+              file=sys.stderr)
+        for p in problems:
+            print("  " + p, file=sys.stderr)
+        sys.exit(1)
     rewrite_doc(table, stamp)
 
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -96,11 +100,20 @@ void* takeLarge(size_t bytes, bool& reused) {
     if (p.inUse.full()) {
         return nullptr;
     }
-    // The most recently freed block of the size: the one most likely still in the cache.
-    size_t i = p.kept.findLast([size](const Block& b) { return b.size == size; });
+    // The smallest kept block that holds it, up to a quarter larger (pictures of the next screen
+    // seldom have exactly the sizes of the last one's, and a fresh block costs a page fault for
+    // every page its first writer touches); of equal ones the most recently freed, the one most
+    // likely still in the cache.
+    size_t i = p.kept.count;
+    for (size_t k = p.kept.count; k-- > 0;) {
+        size_t s = p.kept.items[k].size;
+        if (s >= size && s <= size + size / 4 && (i == p.kept.count || s < p.kept.items[i].size)) {
+            i = k;
+        }
+    }
     if (i != p.kept.count) {
         Block b = p.kept.take(i);
-        p.keptBytes -= size;
+        p.keptBytes -= b.size;
         p.inUse.add(b);
         ++p.handedOut;
         reused = true;
@@ -232,6 +245,38 @@ void release(void* block) {
     }
 #endif
     std::free(block);
+}
+
+size_t trimKept(size_t keepBytes) {
+#ifdef QB_MAPS_BLOCKS
+    if (!kMaps) {
+        return 0;
+    }
+    Pool& p = pool();
+    size_t given = 0;
+    for (;;) {
+        std::unique_lock lock(p.mutex);
+        if (p.keptBytes <= keepBytes || p.kept.count == 0) {
+            return given;
+        }
+        Block b = p.kept.take(0);
+        p.keptBytes -= b.size;
+        p.mappedBytes -= b.size;
+        lock.unlock();
+        munmap(b.at, b.size);
+        given += b.size;
+    }
+#else
+    (void)keepBytes;
+    return 0;
+#endif
+}
+
+size_t giveBackFreeMemory(size_t keepBytes) {
+#if defined(__GLIBC__) && !defined(QB_SANITIZED)
+    malloc_trim(0);
+#endif
+    return trimKept(keepBytes);
 }
 
 LargeBlockStats largeBlockStats() {

@@ -40,6 +40,8 @@ DrawList::DrawList() {
     }
     open_.reserve(128);
     nextOpen_.reserve(128);
+    firstPiece_.reserve(256);
+    pieceCount_.reserve(256);
 }
 
 void DrawList::begin(PixelRect surface, PixelRect clip) {

@@ -9,26 +9,23 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureDecoder.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/PixelRows.h"
 #include "engine/render/TileCoverage.h"
 #include "engine/scene/Texture.h"
 
 namespace qb {
 
-// What SDL was last told of one of its textures, so that a draw tells it only what changed.
-struct Sent {
-    Color4 mods{255, 255, 255, 255};
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-};
-
 // A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
 // than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
 // that blends exactly as the texture would have with its tint), or turned (resampled whenever
-// the turn changes, where SDL would rotate into fresh surfaces on every draw). A part drawn both
-// stretched and one to one in a frame gets a copy for the second way too: SDL rebuilds a
-// texture's blit settings, allocating, each time the way changes.
+// the turn changes, where SDL would rotate into fresh surfaces on every draw). And a texture
+// drawn in more than one way in a frame (stretched and one to one, tinted and not, faded and
+// not) gets a twin, a copy of the whole, for each way after the first: SDL rebuilds a texture's
+// blit settings, allocating, each time the way it is drawn changes.
 struct SdlRenderer::Kept {
-    enum class Kind : uint8_t { Copy, Turned };
+    enum class Kind : uint8_t { Copy, Turned, Twin };
     Kind kind = Kind::Copy;
     // What it stands for.
     SDL_Rect src{};
@@ -36,6 +33,7 @@ struct SdlRenderer::Kept {
     Color4 mods{255, 255, 255, 255};
     bool scaled = false;
     int ordinal = 0;  // turned: which turned draw of the part in a frame
+    int way = 0;      // twin: the way of drawing it serves (see SdlRenderer::wayOf)
     // What it is.
     SDL_Texture* handle = nullptr;
     int width = 0, height = 0;
@@ -43,6 +41,7 @@ struct SdlRenderer::Kept {
     TileCoverage coverage;
     Sent sent;
     uint64_t lastUsed = 0;
+    uint64_t version = 0;  // changes with its pixels
     // Turned: the placement it was resampled for, and the box it fills.
     Affine q;
     Size size;
@@ -60,6 +59,12 @@ public:
     // Every pixel opaque: copied without blending.
     bool opaque() const { return opaque_ || coverage_.opaque(); }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setCoverage(TileCoverage c) { coverage_ = std::move(c); }
+    void setHandle(SDL_Texture* h) { handle_ = h; }
+    // Its rows are still being decoded (into its locked pixels, or into a picture to upload),
+    // and how many of them a GPU texture has been given so far.
+    std::shared_ptr<PictureDecoder::Job> pending;
+    int uploadedRows = 0;
     // Its pixels can be read where they lie (a streaming texture of the software renderer).
     bool lockable = false;
     bool argb = false;  // kept in the frame's order (an opaque picture) rather than RGBA
@@ -67,6 +72,7 @@ public:
     Sent sent;
     // A target whose rows this backend keeps top-first (see Renderer::keepTargetsUpright).
     bool upright = false;
+    uint64_t version = 0;  // changes with its pixels (a target drawn anew)
 
     // The software renderer's kept copies of parts of it, and parts seen tinted or faded lately
     // that have none yet (a tint that stays for two frames gets one; one that changes every
@@ -79,9 +85,10 @@ public:
         uint64_t frame;
     };
     std::vector<Sighting> seen;
-    // The way (stretched or one to one) of its first plain draw in the current frame.
+    // The way of drawing (see SdlRenderer::wayOf) of its first draw in the current frame: the
+    // texture serves that one, twins the others.
     uint64_t homeFrame = ~uint64_t{0};
-    bool homeScaled = false;
+    int homeWay = 0;
     uint64_t turnedFrame = ~uint64_t{0};
     int turnedCount = 0;
 
@@ -95,6 +102,9 @@ public:
 
 protected:
     void releaseHandle() override {
+        if (auto* r = static_cast<SdlRenderer*>(renderer()); r && pending) {
+            r->dropPending(*this);
+        }
         if (handle_) {
             // A held-back pass may still draw with it.
             if (auto* r = static_cast<SdlRenderer*>(renderer())) {
@@ -118,6 +128,7 @@ struct SdlRenderer::Draw {
     enum class Kind : uint8_t { Clear, Fill, FillGeometry, Copy, CopyEx, Geometry };
     Kind kind = Kind::Copy;
     SDL_Texture* handle = nullptr;
+    uint64_t version = 0;
     Sent* sent = nullptr;
     bool opaque = false;
     SDL_Rect src{};
@@ -273,13 +284,26 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     // SDL's targets keep their rows top-first on every backend; shown flipped, as the engine's
     // are, they need no turning over when drawn.
     keepTargetsUpright();
-    draws_.reserve(256);
+    for (auto* v : {&draws_, &lastFrame_, &spareDraws_, &partDraws_}) {
+        v->reserve(256);
+    }
+    for (auto* v : {&composed_, &keepable_}) {
+        v->reserve(256);
+    }
+    ages_.reserve(256);
     startPass(nullptr);
 }
 
 SdlRenderer::~SdlRenderer() {
     flush();
+    if (composite_) {
+        SDL_DestroyTexture(composite_);
+    }
+    if (fillTile_) {
+        SDL_DestroyTexture(fillTile_);
+    }
     releaseTextures();
+    decoder_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
 }
@@ -297,6 +321,16 @@ void SdlRenderer::beginFrame(Color4 clear) {
     stats_ = {};
     ++frame_;
     dropUnusedKept();
+    if (!pending_.empty()) {
+        picturesAt_ = frame_;
+    }
+    finishPictures(false);
+    if (windowed_ && !software_ && decoder_ && frame_ == picturesAt_ + kSettledFrames) {
+        // A GPU holds the pictures of the screen now; the blocks their rows were decoded into,
+        // and the heap's free pages, would only wait for the next screen's decoding, which the
+        // decoder's threads do, not this one. So they go back.
+        decoder_->giveBackMemory(0);
+    }
     if (windowed_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -308,7 +342,7 @@ void SdlRenderer::beginFrame(Color4 clear) {
 }
 
 void SdlRenderer::endFrame() {
-    flush();
+    flushFrame();
     if (windowed_) {
         SDL_RenderPresent(renderer_);
     } else {
@@ -322,6 +356,9 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         return;
     }
     auto& tex = const_cast<SdlTexture&>(static_cast<const SdlTexture&>(texture));
+    if (tex.pending) {
+        finishPicture(tex, true);  // wanted now
+    }
     if (!tex.handle()) {
         return;
     }
@@ -343,6 +380,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
                static_cast<int>(std::lround(src.size.height))};
     Draw d;
     d.handle = tex.handle();
+    d.version = tex.version;
     d.sent = &tex.sent;
     d.opaque = tex.opaque();
     d.src = s;
@@ -361,7 +399,8 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             ++stats_.skewed;
             break;
     }
-    if (software_ && p.path == Placement::Path::CopyEx && p.angle != 0 && tex.lockable) {
+    if (software_ && !drawsEverything_ && p.path == Placement::Path::CopyEx && p.angle != 0 &&
+        tex.lockable) {
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
             useKept(d, *k);
@@ -373,14 +412,22 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             return;
         }
     }
-    if (software_ &&
+    if (software_ && !drawsEverything_ &&
         (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
         bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
         if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
-            useKept(d, *k);
-            d.src = {0, 0, k->width, k->height};
-            coverage = &k->coverage;
-            p.path = Placement::Path::Copy;
+            if (k->kind == Kept::Kind::Twin) {
+                // The same pixels in a texture of their own: drawn as the texture would be.
+                k->lastUsed = frame_;
+                d.handle = k->handle;
+                d.version = k->version;
+                d.sent = &k->sent;
+            } else {
+                useKept(d, *k);
+                d.src = {0, 0, k->width, k->height};
+                coverage = &k->coverage;
+                p.path = Placement::Path::Copy;
+            }
         }
     }
     switch (p.path) {
@@ -446,6 +493,7 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
 void SdlRenderer::useKept(Draw& d, Kept& k) {
     k.lastUsed = frame_;
     d.handle = k.handle;
+    d.version = k.version;
     d.sent = &k.sent;
     d.opaque = k.opaque;
     // Its tint and fade are in its pixels.
@@ -507,6 +555,7 @@ void SdlRenderer::startPass(Texture* target) {
         // Its copies show what it held before.
         passTarget_->dropKept();
         forgetKept(passTarget_);
+        passTarget_->version = ++versions_;
     }
     Size s = surfacePixels();
     PixelRect surface{0, 0, static_cast<int>(s.width), static_cast<int>(s.height)};
@@ -529,9 +578,14 @@ void SdlRenderer::flush() {
         return;
     }
     bool cleared = draws_.front().kind == Draw::Kind::Clear;
-    const auto& pieces = list_.resolve();
-    for (const DrawList::Piece& piece : pieces) {
-        emit(draws_[piece.item], piece);
+    if (drawsEverything_) {
+        for (const Draw& d : draws_) {
+            emit(d, DrawList::Piece{});
+        }
+    } else {
+        for (const DrawList::Piece& piece : list_.resolve()) {
+            emit(draws_[piece.item], piece);
+        }
     }
     if (passTarget_) {
         // Opaque all over, the target is copied without blending where it is shown.
@@ -567,6 +621,10 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderClear(renderer_);
             return;
         case Draw::Kind::Fill:
+            if (software_ && !drawsEverything_ && d.color.a < 255 &&
+                d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
+                return;
+            }
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
@@ -600,6 +658,233 @@ namespace {
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
+
+bool sameFRect(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+// The same call on the same pixels: kind, picture and its version, placement and tint.
+bool SdlRenderer::sameDraw(const Draw& a, const Draw& b) {
+    if (a.kind != b.kind || a.handle != b.handle || a.version != b.version ||
+        !(a.color == b.color) || a.opaque != b.opaque) {
+        return false;
+    }
+    switch (a.kind) {
+        case Draw::Kind::Clear:
+            return true;
+        case Draw::Kind::Fill:
+            return sameFRect(a.dst, b.dst);
+        case Draw::Kind::Copy:
+            return sameRect(a.src, b.src) && sameFRect(a.dst, b.dst);
+        case Draw::Kind::CopyEx:
+            return sameRect(a.src, b.src) && sameFRect(a.dst, b.dst) && a.angle == b.angle &&
+                   a.flip == b.flip;
+        case Draw::Kind::FillGeometry:
+        case Draw::Kind::Geometry:
+            return std::memcmp(a.v, b.v, sizeof a.v) == 0;
+    }
+    return false;
+}
+
+void SdlRenderer::flushFrame() {
+    // What stays the same from frame to frame (the backgrounds, and every picture clear of what
+    // moves beneath it) is drawn once into a kept picture of the frame, which then stands in for
+    // it, a single opaque copy, as long as none of it changes and nothing drawn below any of it
+    // comes to overlap it. The rest is drawn over that copy in its own order: a kept picture is
+    // only ever drawn ahead of things it does not overlap, so the frame comes out the same.
+    // Only a frame that clears itself whole and keeps to its surface can be composed so.
+    bool composable = !drawsEverything_ && passTarget_ == nullptr && !draws_.empty() &&
+                      draws_.front().kind == Draw::Kind::Clear && list_.clip() == list_.surface();
+    size_t n = draws_.size();
+    if (!composable || n != lastFrame_.size()) {
+        lastFrame_ = draws_;
+        dropComposite();
+        ages_.assign(n, 0);
+        flush();
+        return;
+    }
+    if (cellsAcross_ * kCell < list_.surface().w || cellsDown_ * kCell < list_.surface().h) {
+        cellsAcross_ = (list_.surface().w + kCell - 1) / kCell;
+        cellsDown_ = (list_.surface().h + kCell - 1) / kCell;
+        cells_.resize(static_cast<size_t>(cellsAcross_) * cellsDown_);
+    }
+    if (composedCount_ > 0) {
+        // It still holds when what it holds is unchanged and nothing drawn below any of it, but
+        // not held, overlaps it.
+        std::fill(cells_.begin(), cells_.end(), 0);
+        bool holds = true;
+        for (size_t i = 0; i < n && holds; ++i) {
+            PixelRect box = boxOf(i);
+            if (composed_[i]) {
+                holds = sameDraw(draws_[i], lastFrame_[i]) && !overlapsMarked(box);
+            } else {
+                markCells(box);
+            }
+        }
+        if (!holds) {
+            // Kept only briefly, the next one must wait longer: what it held keeps changing,
+            // and each composing costs a frame's drawing once more (and SDL sets each texture
+            // up anew for the other surface).
+            waitFrames_ = frame_ < composedAt_ + kShortLived
+                              ? std::min(waitFrames_ * 2, kLongestWait)
+                              : kFirstWait;
+            dropComposite();
+        }
+    }
+    // How long each draw has stayed as it is.
+    ages_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        ages_[i] = sameDraw(draws_[i], lastFrame_[i]) ? ages_[i] + 1 : 0;
+    }
+    if (composedCount_ == 0) {
+        // What can be kept: what has stayed as it is for a while, clear of everything below it
+        // that has not.
+        std::fill(cells_.begin(), cells_.end(), 0);
+        keepable_.resize(n);
+        size_t keepable = 0;
+        for (size_t i = 0; i < n; ++i) {
+            PixelRect box = boxOf(i);
+            bool keep = ages_[i] >= waitFrames_ && !overlapsMarked(box);
+            keepable_[i] = keep;
+            keepable += keep;
+            if (!keep) {
+                markCells(box);
+            }
+        }
+        if (keepable_[0] && keepable >= 2 && worthComposing()) {
+            compose();
+            composedAt_ = frame_;
+        }
+    }
+    lastFrame_ = draws_;
+    if (composedCount_ == 0) {
+        flush();
+        return;
+    }
+    // The kept picture, then what it does not hold, in order.
+    DrawList rest = std::move(list_);
+    std::vector<Draw> restDraws = std::move(draws_);
+    list_ = std::move(spareList_);
+    draws_ = std::move(spareDraws_);
+    list_.begin(rest.surface(), rest.clip());
+    draws_.clear();
+    Draw d;
+    d.kind = Draw::Kind::Copy;
+    d.handle = composite_;
+    d.sent = &compositeSent_;
+    d.opaque = true;
+    d.src = {0, 0, compositeSize_.w, compositeSize_.h};
+    d.dst = {0, 0, static_cast<float>(compositeSize_.w), static_cast<float>(compositeSize_.h)};
+    addCopy(d, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        if (!composed_[i]) {
+            list_.add(rest.item(static_cast<uint32_t>(i)));
+            draws_.push_back(restDraws[i]);
+        }
+    }
+    flush();
+    spareList_ = std::move(rest);
+    spareDraws_ = std::move(restDraws);
+}
+
+PixelRect SdlRenderer::boxOf(size_t i) const {
+    const DrawList::Item& it = list_.item(static_cast<uint32_t>(i));
+    return it.kind == DrawList::Kind::Clear ? list_.surface() : intersect(it.dst, list_.clip());
+}
+
+void SdlRenderer::markCells(const PixelRect& box) {
+    if (box.empty()) {
+        return;
+    }
+    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
+    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
+    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
+        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
+            cells_[static_cast<size_t>(y) * cellsAcross_ + x] = 1;
+        }
+    }
+}
+
+bool SdlRenderer::overlapsMarked(const PixelRect& box) const {
+    if (box.empty()) {
+        return false;
+    }
+    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
+    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
+    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
+        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
+            if (cells_[static_cast<size_t>(y) * cellsAcross_ + x]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SdlRenderer::worthComposing() const {
+    // Worth a copy of its own when what it holds blends more than a tenth of the frame, or is
+    // at least two frames' worth of pixels.
+    const PixelRect& clip = list_.clip();
+    long long blended = 0, all = 0;
+    for (size_t i = 1; i < keepable_.size(); ++i) {
+        if (!keepable_[i]) {
+            continue;
+        }
+        long long a = boxOf(i).area();
+        all += a;
+        if (!draws_[i].opaque) {
+            blended += a;
+        }
+    }
+    return blended * 10 > clip.area() || all > 2 * clip.area();
+}
+
+void SdlRenderer::dropComposite() {
+    composedCount_ = 0;
+    composed_.clear();
+}
+
+void SdlRenderer::compose() {
+    const PixelRect& surface = list_.surface();
+    if (!composite_ || compositeSize_.w != surface.w || compositeSize_.h != surface.h) {
+        if (composite_) {
+            SDL_DestroyTexture(composite_);
+        }
+        composite_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, surface.w, surface.h);
+        compositeSize_ = surface;
+        if (!composite_) {
+            return;
+        }
+        SDL_SetTextureScaleMode(composite_, SDL_ScaleModeNearest);
+        compositeSent_ = {};
+        compositeSent_.blend = SDL_BLENDMODE_NONE;
+        SDL_SetTextureBlendMode(composite_, SDL_BLENDMODE_NONE);
+    }
+    // What it holds, resolved on its own: what is drawn over it later must not cut it.
+    DrawList& part = spareList_;
+    part.begin(surface, list_.clip());
+    partDraws_.clear();
+    for (size_t i = 0; i < keepable_.size(); ++i) {
+        if (keepable_[i]) {
+            part.add(list_.item(static_cast<uint32_t>(i)));
+            partDraws_.push_back(draws_[i]);
+        }
+    }
+    SDL_SetRenderTarget(renderer_, composite_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    for (const DrawList::Piece& piece : part.resolve()) {
+        emit(partDraws_[piece.item], piece);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    clipToViewport(true);
+    composed_ = keepable_;
+    composedCount_ = partDraws_.size();
+}
+
+namespace {
 
 // A texture's part as rows of RGBA, whatever its own order: `argb` rows hold B, G, R, A.
 inline void readPixel(const uint8_t* p, bool argb, uint8_t out[4]) {
@@ -672,42 +957,107 @@ private:
     std::vector<uint8_t> copy_;
 };
 
+int SdlRenderer::wayOf(bool scaled, Color4 color) {
+    return (scaled ? 1 : 0) | (color.r != 255 || color.g != 255 || color.b != 255 ? 2 : 0) |
+           (color.a != 255 ? 4 : 0);
+}
+
 SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, int flip,
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
-    if (plain) {
-        // The texture itself serves the way its first plain draw of the frame took.
-        if (tex.homeFrame != frame_) {
-            tex.homeFrame = frame_;
-            tex.homeScaled = scaled;
+    if (!plain) {
+        for (auto& k : tex.kept) {
+            if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
+                k->mods == color) {
+                return k.get();
+            }
         }
-        if (tex.homeScaled == scaled) {
-            return nullptr;
+        bool due = flip != SDL_FLIP_NONE;
+        if (!due) {
+            // A tint or fade gets its copy once it has been seen in an earlier frame, not
+            // while it changes from frame to frame.
+            auto& seen = tex.seen;
+            std::erase_if(seen,
+                          [this](const SdlTexture::Sighting& g) { return g.frame + 2 < frame_; });
+            auto it = std::find_if(seen.begin(), seen.end(), [&](const SdlTexture::Sighting& g) {
+                return sameRect(g.src, src) && g.mods == color;
+            });
+            if (it == seen.end()) {
+                seen.push_back({src, color, scaled, frame_});
+            } else {
+                due = it->frame != frame_;
+            }
+        }
+        if (due) {
+            if (Kept* k = keepCopy(tex, src, flip, color, scaled)) {
+                return k;
+            }
+        }
+        if (flip != SDL_FLIP_NONE) {
+            return nullptr;  // mirrored by SDL after all
         }
     }
+    int way = wayOf(scaled, color);
+    if (tex.homeFrame != frame_) {
+        tex.homeFrame = frame_;
+        tex.homeWay = way;
+    }
+    if (way == tex.homeWay) {
+        return nullptr;
+    }
     for (auto& k : tex.kept) {
-        if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
-            k->mods == color && k->scaled == scaled) {
+        if (k->kind == Kept::Kind::Twin && k->way == way) {
             return k.get();
         }
     }
-    if (!plain && flip == SDL_FLIP_NONE) {
-        // A tint or fade gets its copy once it has been seen in an earlier frame, not while it
-        // changes from frame to frame.
-        auto& seen = tex.seen;
-        std::erase_if(seen, [this](const SdlTexture::Sighting& g) { return g.frame + 2 < frame_; });
-        auto it = std::find_if(seen.begin(), seen.end(), [&](const SdlTexture::Sighting& g) {
-            return sameRect(g.src, src) && g.mods == color && g.scaled == scaled;
-        });
-        if (it == seen.end()) {
-            seen.push_back({src, color, scaled, frame_});
-            return nullptr;
-        }
-        if (it->frame == frame_) {
-            return nullptr;
+    return keepTwin(tex, way);
+}
+
+SdlRenderer::Kept* SdlRenderer::keepTwin(SdlTexture& tex, int way) {
+    SDL_Rect whole{0, 0, tex.width(), tex.height()};
+    bool argb = tex.argb || (tex.isTarget() && tex.opaque());
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormatFor(argb),
+                                       SDL_TEXTUREACCESS_STREAMING, whole.w, whole.h);
+    if (!t) {
+        return nullptr;
+    }
+    bool ok = false;
+    {
+        PartPixels in(*this, tex, whole);
+        void* out = nullptr;
+        int outPitch = 0;
+        if (in.rows() && SDL_LockTexture(t, nullptr, &out, &outPitch) == 0) {
+            auto* to = static_cast<uint8_t*>(out);
+            for (int y = 0; y < whole.h; ++y) {
+                const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
+                uint8_t* dst = to + static_cast<size_t>(y) * outPitch;
+                if (in.argb() == argb) {
+                    std::memcpy(dst, row, static_cast<size_t>(whole.w) * 4);
+                } else {
+                    pixels::swapRedBlue(row, in.pitch(), whole.w, 1, dst, outPitch);
+                }
+            }
+            SDL_UnlockTexture(t);
+            ok = true;
         }
     }
-    return keepCopy(tex, src, flip, color, scaled);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    auto k = std::make_unique<Kept>();
+    k->kind = Kept::Kind::Twin;
+    k->way = way;
+    k->src = whole;
+    k->handle = t;
+    k->width = whole.w;
+    k->height = whole.h;
+    k->opaque = tex.opaque();
+    k->coverage = tex.coverage();
+    k->sent.blend = k->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(k->sent.blend));
+    return adoptKept(tex, std::move(k));
 }
 
 SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, int flip,
@@ -759,7 +1109,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     k->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(t, k->sent.blend);
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(k->sent.blend));
     if (!ok) {
         SDL_DestroyTexture(t);
         return nullptr;
@@ -842,34 +1192,71 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
     }
     Affine back = q.inverse();
     float su = src.w / size.width, sv = src.h / size.height;
+    const bool white = color == Color4{255, 255, 255, 255};
     for (int y = 0; y < box.h; ++y) {
         auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
         Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
-        for (int x = 0; x < box.w; ++x) {
-            float u = first.x + back.a * x, v = first.y + back.b * x;
-            uint8_t c[4] = {0, 0, 0, 0};
-            if (u >= 0 && v >= 0 && u < size.width && v < size.height) {
-                int sx = std::min(static_cast<int>(u * su), src.w - 1);
-                int sy = std::min(static_cast<int>(v * sv), src.h - 1);
-                readPixel(
-                    in.rows() + static_cast<size_t>(sy) * in.pitch() + static_cast<size_t>(sx) * 4,
-                    in.argb(), c);
+        // The run of the row whose centres fall inside the quad: where 0 <= u < w and
+        // 0 <= v < h, u and v moving by (a, b) a pixel.
+        double lo = 0, hi = box.w;
+        auto within = [&lo, &hi](double start, double step, double limit) {
+            if (step == 0) {
+                if (start < 0 || start >= limit) {
+                    hi = lo;
+                }
+                return;
+            }
+            double t0 = (0 - start) / step, t1 = (limit - start) / step;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        };
+        within(first.x, back.a, size.width);
+        within(first.y, back.b, size.height);
+        int from0 = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
+        int to1 = static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w)));
+        to1 = std::max(from0, to1);
+        std::memset(to, 0, static_cast<size_t>(from0) * 4);
+        std::memset(to + static_cast<size_t>(to1) * 4, 0, static_cast<size_t>(box.w - to1) * 4);
+        // Texture pixels in 16.16 fixed point, a step a pixel.
+        const double scaleU = su * 65536.0, scaleV = sv * 65536.0;
+        int64_t fu = static_cast<int64_t>((first.x + back.a * from0) * scaleU);
+        int64_t fv = static_cast<int64_t>((first.y + back.b * from0) * scaleV);
+        const int64_t du = static_cast<int64_t>(back.a * scaleU);
+        const int64_t dv = static_cast<int64_t>(back.b * scaleV);
+        const int lastX = src.w - 1, lastY = src.h - 1;
+        const uint8_t* rows = in.rows();
+        const size_t pitch = static_cast<size_t>(in.pitch());
+        auto* px = reinterpret_cast<uint32_t*>(to) + from0;
+        for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
+            int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
+            int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
+            const uint8_t* from =
+                rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4;
+            if (white && !in.argb()) {
+                std::memcpy(px, from, 4);
+                continue;
+            }
+            uint8_t c[4];
+            readPixel(from, in.argb(), c);
+            if (!white) {
                 bake(c, color);
             }
-            writePixel(to + static_cast<size_t>(x) * 4, false, c);
+            writePixel(reinterpret_cast<uint8_t*>(px), false, c);
         }
     }
-    k->coverage = TileCoverage::ofPixels(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
+    k->coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
     SDL_UnlockTexture(k->handle);
     k->q = q;
     k->size = size;
     k->mods = color;
     k->box = box;
+    k->version = ++versions_;
     return k;
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
     k->lastUsed = frame_;
+    k->version = ++versions_;
     tex.kept.push_back(std::move(k));
     if (std::find(withKept_.begin(), withKept_.end(), &tex) == withKept_.end()) {
         withKept_.push_back(&tex);
@@ -882,10 +1269,11 @@ void SdlRenderer::forgetKept(SdlTexture* tex) {
 }
 
 void SdlRenderer::dropUnusedKept() {
-    // A copy not drawn in the last frame is let go; a part drawn again gets a new one.
+    // A copy not drawn for a while is let go (a walk's frames come round again within it); a
+    // part drawn again later gets a new one.
     for (SdlTexture* tex : withKept_) {
         std::erase_if(tex->kept, [this](const std::unique_ptr<Kept>& k) {
-            if (k->lastUsed + 1 < frame_) {
+            if (k->lastUsed + kKeptFrames < frame_) {
                 SDL_DestroyTexture(k->handle);
                 return true;
             }
@@ -893,6 +1281,52 @@ void SdlRenderer::dropUnusedKept() {
         });
     }
     std::erase_if(withKept_, [](SdlTexture* t) { return t->kept.empty(); });
+}
+
+bool SdlRenderer::fillByTiles(const Draw& d) {
+    // SDL's software renderer blends a translucent fill pixel by pixel through its general
+    // path, three times as long as a copy of an opaque picture at that alpha (the fade through
+    // black is one as large as the window, every frame of it); so large ones are drawn as copies
+    // of a tile of the colour, which come out the same to within one step of a channel.
+    Color3 rgb{d.color.r, d.color.g, d.color.b};
+    if (!fillTile_ || !(fillTileColor_ == rgb)) {
+        if (!fillTile_) {
+            fillTile_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, kFillTileW, kFillTileH);
+            if (!fillTile_) {
+                return false;
+            }
+            SDL_SetTextureBlendMode(fillTile_, SDL_BLENDMODE_BLEND);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(fillTile_, nullptr, &pixels, &pitch) != 0) {
+            return false;
+        }
+        Uint32 v = 0xFF000000u | (Uint32{rgb.r} << 16) | (Uint32{rgb.g} << 8) | rgb.b;
+        for (int y = 0; y < kFillTileH; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            std::fill(row, row + kFillTileW, v);
+        }
+        SDL_UnlockTexture(fillTile_);
+        fillTileColor_ = rgb;
+    }
+    SDL_SetTextureAlphaMod(fillTile_, d.color.a);
+    // The box as SDL's fill would cut it.
+    int x0 = static_cast<int>(d.dst.x), y0 = static_cast<int>(d.dst.y);
+    int x1 = x0 + std::max(static_cast<int>(d.dst.w), 1),
+        y1 = y0 + std::max(static_cast<int>(d.dst.h), 1);
+    for (int y = y0; y < y1; y += kFillTileH) {
+        int h = std::min(kFillTileH, y1 - y);
+        for (int x = x0; x < x1; x += kFillTileW) {
+            int w = std::min(kFillTileW, x1 - x);
+            SDL_Rect src{0, 0, w, h};
+            SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                          static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, fillTile_, &src, &dst);
+        }
+    }
+    return true;
 }
 
 RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
@@ -945,6 +1379,162 @@ RefPtr<Texture> SdlRenderer::createTexture(const Image& image) {
 }
 
 RefPtr<Texture> SdlRenderer::loadTexture(const std::string& path, std::string& error) {
+    // The header gives the size a scene is built on; the rows are decoded on the decoder's
+    // threads and reach the texture before it is first drawn. A file whose header cannot be read
+    // is loaded here and now, as any other picture would be without a decoder, so that what is
+    // wrong with it is said at once.
+    std::string headerError;
+    if (auto header = PictureHeader::read(path, headerError)) {
+        if (auto tex = prepareTexture(path, *header)) {
+            return tex;
+        }
+    }
+    return loadNow(path, error);
+}
+
+RefPtr<Texture> SdlRenderer::prepareTexture(const std::string& path, const PictureHeader& header) {
+    int w = header.width, h = header.height;
+    bool opaque = !header.alpha;
+    auto job = std::make_shared<PictureDecoder::Job>();
+    job->path = path;
+    job->width = w;
+    job->height = h;
+    SDL_Texture* t = nullptr;
+    if (software_) {
+        // Its own memory takes the rows, locked until they are in.
+        t = SDL_CreateTexture(renderer_, textureFormatFor(opaque), SDL_TEXTUREACCESS_STREAMING, w,
+                              h);
+        void* pixels = nullptr;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &job->pitch) != 0) {
+            if (t) {
+                SDL_DestroyTexture(t);
+            }
+            return nullptr;
+        }
+        job->rows = static_cast<uint8_t*>(pixels);
+        job->order = opaque ? pixels::Order::Bgra : pixels::Order::Rgba;
+    }
+    // A GPU texture is made when its rows are in: making one takes time of its own.
+    RefPtr<Texture> tex;
+    if (t) {
+        tex = wrapTexture(t, w, h, TileCoverage{});
+    } else {
+        tex = makeRef<SdlTexture>(this, nullptr, w, h, false, TileCoverage{});
+    }
+    auto& st = static_cast<SdlTexture&>(*tex);
+    st.lockable = software_;
+    st.argb = software_ && opaque;
+    st.pending = job;
+    pending_.push_back(&st);
+    if (!decoder_) {
+        // Two threads: a level's pictures decode well within the first half of its fade.
+        decoder_ = std::make_unique<PictureDecoder>(
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2));
+    }
+    decoder_->submit(std::move(job));
+    return tex;
+}
+
+void SdlRenderer::finishPicture(SdlTexture& tex, bool wait) {
+    size_t unlimited = SIZE_MAX;
+    advancePicture(tex, wait, unlimited);
+}
+
+bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
+    auto job = tex.pending;
+    if (!job || (!wait && !decoder_->done(*job))) {
+        return false;
+    }
+    decoder_->finish(job);
+    if (software_) {
+        SDL_UnlockTexture(tex.handle());
+    } else if (job->ok) {
+        // A GPU texture takes its rows a band at a time, as the budget allows: on a software GL
+        // an upload is a copy of its own, too long for one frame with a level's worth of them.
+        if (!tex.handle()) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                               SDL_TEXTUREACCESS_STATIC, job->width, job->height);
+            if (!t) {
+                job->ok = false;
+                job->error = std::string("the renderer cannot hold it: ") + SDL_GetError();
+            } else {
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                tex.setHandle(t);
+                tex.version = ++versions_;
+            }
+        }
+        size_t row = static_cast<size_t>(job->width) * 4;
+        while (job->ok && tex.uploadedRows < job->height && budget > 0) {
+            int rows = static_cast<int>(std::min<size_t>(job->height - tex.uploadedRows,
+                                                         std::max<size_t>(budget / row, 16)));
+            SDL_Rect band{0, tex.uploadedRows, job->width, rows};
+            SDL_UpdateTexture(tex.handle(), &band, job->image.data() + tex.uploadedRows * row,
+                              static_cast<int>(row));
+            tex.uploadedRows += rows;
+            size_t sent = rows * row;
+            budget = sent >= budget ? 0 : budget - sent;
+        }
+        if (job->ok && tex.uploadedRows < job->height) {
+            return false;  // the rest in the next frames
+        }
+        job->image = Image();
+    }
+    if (job->ok) {
+        tex.setCoverage(std::move(job->coverage));
+        if (tex.opaque()) {
+            tex.sent.blend = SDL_BLENDMODE_NONE;
+            SDL_SetTextureBlendMode(tex.handle(), SDL_BLENDMODE_NONE);
+        }
+    } else {
+        // Drawn as a transparent picture of its size from now on (or not at all without a GPU
+        // texture).
+        log::error("texture '" + job->path + "': " + job->error);
+    }
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+    return true;
+}
+
+void SdlRenderer::finishPictures(bool wait) {
+    size_t budget = wait || software_ ? SIZE_MAX : kUploadPerFrame;
+    for (size_t i = 0; i < pending_.size();) {
+        if (!advancePicture(*pending_[i], wait, budget)) {
+            ++i;  // finished ones leave pending_
+        }
+    }
+}
+
+size_t SdlRenderer::keptBytes() const {
+    size_t sum = compositeSize_.area() * 4;
+    if (fillTile_) {
+        sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
+    }
+    for (const SdlTexture* tex : withKept_) {
+        for (const auto& k : tex->kept) {
+            sum += static_cast<size_t>(k->width) * k->height * 4;
+        }
+    }
+    return sum;
+}
+
+void SdlRenderer::awaitPictures() {
+    finishPictures(true);
+}
+
+void SdlRenderer::dropPending(SdlTexture& tex) {
+    if (!tex.pending) {
+        return;
+    }
+    decoder_->cancel(tex.pending);
+    if (software_ && tex.handle()) {
+        SDL_UnlockTexture(tex.handle());
+    }
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+}
+
+RefPtr<Texture> SdlRenderer::loadNow(const std::string& path, std::string& error) {
     // A GPU texture is filled from a picture in memory either way.
     if (!software_) {
         return Renderer::loadTexture(path, error);
@@ -998,8 +1588,9 @@ RefPtr<Texture> SdlRenderer::wrapTexture(SDL_Texture* handle, int width, int hei
                                          TileCoverage coverage) {
     SDL_SetTextureScaleMode(handle, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto tex = makeRef<SdlTexture>(this, handle, width, height, false, std::move(coverage));
+    tex->version = ++versions_;
     tex->sent.blend = tex->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(handle, tex->sent.blend);
+    SDL_SetTextureBlendMode(handle, static_cast<SDL_BlendMode>(tex->sent.blend));
     return tex;
 }
 
@@ -1018,6 +1609,7 @@ RefPtr<Texture> SdlRenderer::createTarget(int width, int height) {
     SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto tex = makeRef<SdlTexture>(this, t, width, height, true, TileCoverage{});
     tex->upright = targetsUpright();
+    tex->version = ++versions_;
     // A fresh GPU target holds garbage until cleared; a software one is blank already, and a
     // second pass over a window-sized target is a good part of an overlay's build.
     if (!software_) {

@@ -51,6 +51,17 @@ public:
     Image readPixels() override;
 
     const Stats& stats() const { return stats_; }
+    // Pictures whose rows are still being decoded, and the wait for all of them (benchmarks,
+    // tests: a picture is otherwise finished when it is first drawn, or at the frame after its
+    // rows are in).
+    size_t picturesPending() const { return pending_.size(); }
+    // Every quad reaches SDL whole and as asked: nothing left out or cut, no copies kept, nothing
+    // composed (tests, to compare the frames the two ways give).
+    void setDrawsEverything(bool on) { drawsEverything_ = on; }
+    // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
+    // picture of the frame and the fill tile.
+    size_t keptBytes() const;
+    void awaitPictures();
 
 protected:
     void bindTarget(Texture* target) override;
@@ -58,6 +69,11 @@ protected:
     void clearSurface(Color4 color) override;
 
 private:
+    // What SDL was last told of one of its textures, so that a draw tells it only what changed.
+    struct Sent {
+        Color4 mods{255, 255, 255, 255};
+        int blend = 1;  // SDL_BLENDMODE_BLEND
+    };
     class SdlTexture;
     class PartPixels;
     struct Draw;
@@ -71,14 +87,36 @@ private:
     // Sends the held-back pass to SDL; called before anything that could change what it drew
     // with (another surface, a read-back, a texture going away).
     void flush();
+    // The frame's own pass at its end: a bottom that stays as it was comes from a kept copy.
+    void flushFrame();
+    bool worthComposing() const;
+    void compose();
+    void dropComposite();
+    PixelRect boxOf(size_t item) const;
+    void markCells(const PixelRect& box);
+    bool overlapsMarked(const PixelRect& box) const;
+    static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
+    bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
+    RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
+    RefPtr<Texture> loadNow(const std::string& path, std::string& error);
+    // Puts the decoded rows in place: now (waiting for them if need be), or only if they are in.
+    void finishPicture(SdlTexture& tex, bool wait);
+    // As far as `budget` bytes of GPU upload go; true once it is finished.
+    bool advancePicture(SdlTexture& tex, bool wait, size_t& budget);
+    void finishPictures(bool wait);
+    void dropPending(SdlTexture& tex);
     void addCopy(const Draw& d, const TileCoverage* coverage);
     void useKept(Draw& d, Kept& k);
     // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
     // with, made if it is time to, or null to draw the texture itself.
     Kept* keptFor(SdlTexture& tex, const SDL_Rect& src, int flip, Color4 color, bool scaled);
     Kept* keepCopy(SdlTexture& tex, const SDL_Rect& src, int flip, Color4 color, bool scaled);
+    Kept* keepTwin(SdlTexture& tex, int way);
+    // The ways SDL's software renderer sets a texture up for: stretched or not, tinted or not,
+    // faded or not; a change of way rebuilds its blit settings.
+    static int wayOf(bool scaled, Color4 color);
     Kept* turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q, Size size, Color4 color);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
     void forgetKept(SdlTexture* tex);
@@ -95,7 +133,42 @@ private:
     std::vector<Draw> draws_;  // one for each item of list_
     SdlTexture* passTarget_ = nullptr;
     uint64_t frame_ = 0;
+    uint64_t versions_ = 0;
+    bool drawsEverything_ = false;
+    std::unique_ptr<class PictureDecoder> decoder_;
+    std::vector<SdlTexture*> pending_;
+    static constexpr size_t kUploadPerFrame = 1 << 20;
+    // Frames after its last picture that a screen counts as settled.
+    static constexpr uint64_t kSettledFrames = 60;
+    uint64_t picturesAt_ = 0;
+    // Translucent fills this large are drawn by copies of a tile of their colour.
+    static constexpr float kTiledFill = 64 * 64;
+    static constexpr int kFillTileW = 256, kFillTileH = 64;
+    SDL_Texture* fillTile_ = nullptr;
+    Color3 fillTileColor_;
     std::vector<SdlTexture*> withKept_;
+    // The kept bottom of the frame: its first composedCount_ draws, drawn into composite_.
+    std::vector<Draw> lastFrame_;
+    SDL_Texture* composite_ = nullptr;
+    PixelRect compositeSize_;
+    Sent compositeSent_;
+    size_t composedCount_ = 0;
+    std::vector<uint8_t> composed_;  // which draws of the frame it holds
+    std::vector<uint8_t> keepable_;
+    std::vector<uint64_t> ages_;  // frames each draw has stayed as it is
+    std::vector<Draw> partDraws_;
+    // The frame in cells, marked where drawn over the kept picture so far.
+    static constexpr int kCell = 16;
+    std::vector<uint8_t> cells_;
+    int cellsAcross_ = 0, cellsDown_ = 0;
+    uint64_t composedAt_ = 0;
+    // A draw is kept once it has stayed the same for waitFrames_ frames.
+    static constexpr uint64_t kFirstWait = 30, kLongestWait = 960, kShortLived = 240;
+    uint64_t waitFrames_ = kFirstWait;
+    // Frames a kept copy may go undrawn before it is let go.
+    static constexpr uint64_t kKeptFrames = 180;
+    DrawList spareList_;
+    std::vector<Draw> spareDraws_;
 };
 
 }  // namespace qb

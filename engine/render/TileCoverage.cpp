@@ -5,22 +5,29 @@ namespace qb {
 TileCoverage TileCoverage::ofPixels(const uint8_t* rows, int pitch, int width, int height,
                                     int alphaByte) {
     TileCoverage c;
+    c.assign(rows, pitch, width, height, alphaByte);
+    return c;
+}
+
+void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height, int alphaByte) {
+    tiles_.clear();
+    opaqueTiles_ = 0;
+    width_ = height_ = across_ = down_ = 0;
     if (!rows || width <= 0 || height <= 0) {
-        return c;
+        return;
     }
-    c.width_ = width;
-    c.height_ = height;
-    c.across_ = (width + kTile - 1) / kTile;
-    c.down_ = (height + kTile - 1) / kTile;
-    // Per tile: whether some pixel is not transparent, and whether some pixel is not opaque.
-    std::vector<uint8_t> seen(static_cast<size_t>(c.across_) * 2);
-    c.tiles_.resize(static_cast<size_t>(c.across_) * c.down_);
-    for (int ty = 0; ty < c.down_; ++ty) {
-        std::fill(seen.begin(), seen.end(), 0);
+    width_ = width;
+    height_ = height;
+    across_ = (width + kTile - 1) / kTile;
+    down_ = (height + kTile - 1) / kTile;
+    seen_.resize(static_cast<size_t>(across_) * 2);
+    tiles_.resize(static_cast<size_t>(across_) * down_);
+    for (int ty = 0; ty < down_; ++ty) {
+        std::fill(seen_.begin(), seen_.end(), 0);
         int y1 = std::min(height, (ty + 1) * kTile);
         for (int y = ty * kTile; y < y1; ++y) {
             const uint8_t* a = rows + static_cast<size_t>(y) * pitch + alphaByte;
-            for (int tx = 0; tx < c.across_; ++tx) {
+            for (int tx = 0; tx < across_; ++tx) {
                 int x0 = tx * kTile, x1 = std::min(width, x0 + kTile);
                 uint8_t any = 0, all = 255;
                 for (int x = x0; x < x1; ++x) {
@@ -28,18 +35,17 @@ TileCoverage TileCoverage::ofPixels(const uint8_t* rows, int pitch, int width, i
                     any |= v;
                     all &= v;
                 }
-                seen[tx * 2] |= any != 0;
-                seen[tx * 2 + 1] |= all != 255;
+                seen_[tx * 2] |= any != 0;
+                seen_[tx * 2 + 1] |= all != 255;
             }
         }
-        for (int tx = 0; tx < c.across_; ++tx) {
-            bool visible = seen[tx * 2], seeThrough = seen[tx * 2 + 1];
+        for (int tx = 0; tx < across_; ++tx) {
+            bool visible = seen_[tx * 2], seeThrough = seen_[tx * 2 + 1];
             Tile t = !visible ? Tile::Empty : (!seeThrough ? Tile::Opaque : Tile::Mixed);
-            c.tiles_[static_cast<size_t>(ty) * c.across_ + tx] = t;
-            c.opaqueTiles_ += t == Tile::Opaque;
+            tiles_[static_cast<size_t>(ty) * across_ + tx] = t;
+            opaqueTiles_ += t == Tile::Opaque;
         }
     }
-    return c;
 }
 
 bool TileCoverage::opaqueWithin(const PixelRect& r) const {

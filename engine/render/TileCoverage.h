@@ -20,6 +20,8 @@ public:
     // Rows of four-byte pixels, alpha the byte at `alphaByte` of each.
     static TileCoverage ofPixels(const uint8_t* rows, int pitch, int width, int height,
                                  int alphaByte);
+    // The same into this one, reusing its storage (a picture redrawn every frame).
+    void assign(const uint8_t* rows, int pitch, int width, int height, int alphaByte);
 
     bool known() const { return !tiles_.empty(); }
     int width() const { return width_; }
@@ -38,6 +40,7 @@ private:
     int width_ = 0, height_ = 0, across_ = 0, down_ = 0;
     size_t opaqueTiles_ = 0;
     std::vector<Tile> tiles_;
+    std::vector<uint8_t> seen_;  // per tile of a row: something visible, something see-through
 };
 
 }  // namespace qb

@@ -306,6 +306,7 @@ void Stage::tick(float dt) {
     actions_->update(dt);
     scheduler_->runUpdates(dt);
     scheduler_->runTimers(dt);
+    textures_->dropUnheld();
     draw();
 }
 

@@ -24,11 +24,31 @@ RefPtr<Texture> TextureCache::get(std::string_view path) {
     return tex;
 }
 
+void TextureCache::clear() {
+    for (auto& [path, tex] : textures_) {
+        letGo_.insert_or_assign(path, std::move(tex));
+    }
+    textures_.clear();
+    dropUnheld();
+}
+
+void TextureCache::dropUnheld() {
+    std::erase_if(letGo_, [](const auto& entry) { return entry.second->refCount() <= 1; });
+}
+
 RefPtr<Texture> TextureCache::load(std::string_view path, std::string& error) {
     auto it = textures_.find(path);
     // A texture whose renderer has gone is loaded again for the one in use now.
     if (it != textures_.end() && it->second->renderer()) {
         return it->second;
+    }
+    if (auto held = letGo_.find(path); held != letGo_.end()) {
+        RefPtr<Texture> tex = held->second;
+        letGo_.erase(held);
+        if (tex->renderer() && tex->refCount() > 1) {
+            textures_[std::string(path)] = tex;
+            return tex;
+        }
     }
     Renderer* r = renderer();
     if (!r) {

@@ -25,7 +25,12 @@ public:
     // As get, but says the cause in `error` instead of logging it.
     RefPtr<Texture> load(std::string_view path, std::string& error);
     bool contains(std::string_view path) const;
-    void clear() { textures_.clear(); }
+    // Lets go of every texture. One that something else still holds (a screen on its way out
+    // still shows it) is shared again if it is asked for before that lets go of it too, rather
+    // than decoded a second time: the sheet both the map and a level show, on the way into it.
+    void clear();
+    // Lets go of the textures let go of that nothing else holds any more (once a tick).
+    void dropUnheld();
     size_t count() const { return textures_.size(); }
     // RGBA bytes of every cached texture.
     size_t totalBytes() const;
@@ -35,6 +40,7 @@ private:
 
     Renderer* renderer_;
     std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+    std::map<std::string, RefPtr<Texture>, std::less<>> letGo_;
 };
 
 }  // namespace qb

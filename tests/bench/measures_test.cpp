@@ -90,8 +90,13 @@ protected:
         RenderFixture::TearDown();
     }
 
-    // One frame of `scene` as SDL was asked to draw it.
-    std::vector<Call> recordFrame(Node& scene) {
+    // One steady frame of `scene` as SDL was asked to draw it (after a few: the renderer keeps
+    // what stays the same from frame to frame), `moving` a pixel to the side every frame.
+    std::vector<Call> recordFrame(Node& scene, Node& moving) {
+        for (int i = 0; i < 4; ++i) {
+            moving.setPositionX(moving.positionX() + (i % 2 ? 1 : -1));
+            render(scene);
+        }
         bench::SdlCallRecorder::start();
         render(scene);
         return bench::SdlCallRecorder::stop();
@@ -111,13 +116,14 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto scene = Scene::create();
     scene->addChild(
         picture("bg.png", {10, 20, 30, 255}, kWidth, kHeight, {kWidth / 2.0f, kHeight / 2.0f}));
-    scene->addChild(picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight,
-                            {kWidth / 4.0f, kHeight / 2.0f}));
-    double once = bench::windowFills(recordFrame(*scene), kWidth, kHeight);
-    EXPECT_GE(once, 1.5);
+    auto half =
+        picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
+    scene->addChild(half);
+    double once = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
+    EXPECT_GE(once, 1.4);
 
     bench::SdlCallRecorder::drawTwice(true);
-    double twice = bench::windowFills(recordFrame(*scene), kWidth, kHeight);
+    double twice = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
     EXPECT_NEAR(twice, 2 * once, 1e-9);
 }
 

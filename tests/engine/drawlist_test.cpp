@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/TileCoverage.h"
+
+namespace qb {
+namespace {
+
+constexpr int T = TileCoverage::kTile;
+
+// A picture of w x h pixels whose alpha is 255 inside `opaque`, 128 inside `seeThrough`, 0
+// elsewhere (four-byte pixels, alpha last).
+std::vector<uint8_t> picture(int w, int h, PixelRect opaque, PixelRect seeThrough = {}) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    auto paint = [&](PixelRect r, uint8_t a) {
+        for (int y = r.y; y < r.bottom(); ++y) {
+            for (int x = r.x; x < r.right(); ++x) {
+                px[(static_cast<size_t>(y) * w + x) * 4 + 3] = a;
+            }
+        }
+    };
+    paint(seeThrough, 128);
+    paint(opaque, 255);
+    return px;
+}
+
+TileCoverage coverageOf(int w, int h, PixelRect opaque, PixelRect seeThrough = {}) {
+    auto px = picture(w, h, opaque, seeThrough);
+    return TileCoverage::ofPixels(px.data(), w * 4, w, h, 3);
+}
+
+TEST(TileCoverage, TellsEmptyOpaqueAndMixedTiles) {
+    // Opaque over the first two tile columns, half-transparent over the third, nothing after.
+    TileCoverage c = coverageOf(4 * T, T, {0, 0, 2 * T, T}, {2 * T, 0, T, T});
+    ASSERT_TRUE(c.known());
+    EXPECT_EQ(c.at(0, 0), TileCoverage::Tile::Opaque);
+    EXPECT_EQ(c.at(1, 0), TileCoverage::Tile::Opaque);
+    EXPECT_EQ(c.at(2, 0), TileCoverage::Tile::Mixed);
+    EXPECT_EQ(c.at(3, 0), TileCoverage::Tile::Empty);
+    EXPECT_FALSE(c.opaque());
+    EXPECT_TRUE(c.opaqueWithin({3, 2, 2 * T - 3, 5}));
+    EXPECT_FALSE(c.opaqueWithin({T, 0, T + 1, T}));
+    EXPECT_TRUE(coverageOf(T + 3, 5, {0, 0, T + 3, 5}).opaque());
+    EXPECT_FALSE(TileCoverage().known());
+}
+
+DrawList::Item copy(PixelRect dst, const TileCoverage* c = nullptr, bool occludes = true) {
+    DrawList::Item it;
+    it.kind = DrawList::Kind::Copy;
+    it.dst = dst;
+    it.src = {0, 0, dst.w, dst.h};
+    it.unscaled = true;
+    it.occludes = occludes;
+    it.coverage = c;
+    return it;
+}
+
+DrawList::Item opaqueCopy(PixelRect dst) {
+    DrawList::Item it = copy(dst);
+    it.opaquePicture = true;
+    return it;
+}
+
+DrawList::Item of(DrawList::Kind kind, PixelRect dst = {}, bool occludes = false) {
+    DrawList::Item it;
+    it.kind = kind;
+    it.dst = dst;
+    it.occludes = occludes;
+    return it;
+}
+
+struct ListCase {
+    std::string what;
+    std::vector<DrawList::Item> items;
+    std::vector<bool> drawn;  // which items reach the backend at all
+    PixelRect clip{0, 0, 128, 128};
+};
+
+// What reaches the backend of a 256 x 128 surface, its clip the left half unless a case says.
+TEST(DrawList, LeavesOutWhatCannotBeSeen) {
+    const PixelRect whole{0, 0, 256, 128};
+    const std::vector<ListCase> cases = {
+        {"outside the clip", {copy({130, 0, 40, 40}), copy({100, 0, 40, 40})}, {false, true}},
+        {"under a later opaque picture",
+         {copy({10, 10, 20, 20}), opaqueCopy({0, 0, 64, 64})},
+         {false, true}},
+        {"under a translucent one it stays",
+         {copy({10, 10, 20, 20}), copy({0, 0, 64, 64}, nullptr, false)},
+         {true, true}},
+        {"a turned picture hides nothing",
+         {copy({10, 10, 20, 20}), of(DrawList::Kind::Bounded, {0, 0, 64, 64}, true)},
+         {true, true}},
+        {"the clear under a picture as large as the surface",
+         {of(DrawList::Kind::Clear), opaqueCopy({-10, 0, 300, 128})},
+         {false, true},
+         whole},
+        {"the clear writes outside the clip too",
+         {of(DrawList::Kind::Clear), opaqueCopy({-10, 0, 300, 128})},
+         {true, true}},
+        {"an opaque fill hides",
+         {copy({5, 5, 10, 10}), of(DrawList::Kind::Fill, {0, 0, 40, 40}, true)},
+         {false, true}},
+        {"what is only partly hidden stays",
+         {copy({50, 50, 40, 40}), opaqueCopy({0, 0, 64, 64})},
+         {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        list.begin(whole, c.clip);
+        for (const auto& it : c.items) {
+            list.add(it);
+        }
+        std::vector<bool> drawn(c.items.size(), false);
+        uint32_t last = 0;
+        for (const auto& p : list.resolve()) {
+            EXPECT_GE(p.item, last) << "drawing order";
+            last = p.item;
+            drawn[p.item] = true;
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+// The pieces of a copy: inside the clip, never over its picture's empty tiles nor under a later
+// opaque picture, and every pixel that can be seen is in one piece exactly once.
+TEST(DrawList, CutsACopyToWhatCanBeSeen) {
+    // A 6 x 4 tile picture: its left half opaque, a see-through band on the right, nothing else.
+    const int w = 6 * T, h = 4 * T;
+    TileCoverage cov = coverageOf(w, h, {0, 0, 3 * T, h}, {4 * T, T, T, 2 * T});
+    // An opaque picture drawn later, large enough to be kept as one that hides.
+    const PixelRect over{T + 5, T + 3, 3 * T, 2 * T};
+    DrawList list;
+    list.begin({0, 0, 200, 200}, {0, 0, 200, 200});
+    DrawList::Item base = copy({20, 30, w, h}, &cov);
+    list.add(base);
+    list.add(opaqueCopy({20 + over.x, 30 + over.y, over.w, over.h}));
+    std::vector<int> seen(static_cast<size_t>(w) * h, 0);
+    for (const auto& p : list.resolve()) {
+        if (p.item != 0) {
+            continue;
+        }
+        ASSERT_FALSE(p.whole);
+        EXPECT_EQ(p.dst.x - p.src.x, 20);
+        EXPECT_EQ(p.dst.y - p.src.y, 30);
+        for (int y = p.src.y; y < p.src.bottom(); ++y) {
+            for (int x = p.src.x; x < p.src.right(); ++x) {
+                ++seen[static_cast<size_t>(y) * w + x];
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool visible = cov.at(x / T, y / T) != TileCoverage::Tile::Empty;
+            bool hidden = x >= over.x && x < over.right() && y >= over.y && y < over.bottom();
+            ASSERT_EQ(seen[static_cast<size_t>(y) * w + x], visible && !hidden ? 1 : 0)
+                << x << ", " << y;
+        }
+    }
+}
+
+// The opaque tiles of a copy hide what lies under them, not its see-through ones.
+TEST(DrawList, OpaqueTilesOfAPictureHide) {
+    const int w = 6 * T, h = 4 * T;
+    TileCoverage cov = coverageOf(w, h, {0, 0, 3 * T, h}, {3 * T, 0, 3 * T, h});
+    DrawList list;
+    list.begin({0, 0, 200, 200}, {0, 0, 200, 200});
+    list.add(copy({10, 10, 2 * T, 2 * T}));  // wholly under the opaque half
+    list.add(copy({10 + 4 * T, 10, T, T}));  // under the see-through half
+    list.add(copy({10, 10, w, h}, &cov));
+    std::vector<bool> drawn(3, false);
+    for (const auto& p : list.resolve()) {
+        drawn[p.item] = true;
+    }
+    EXPECT_EQ(drawn, (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(list.coversSurface());
+}
+
+}  // namespace
+}  // namespace qb
