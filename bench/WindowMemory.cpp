@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -36,6 +37,30 @@ size_t statusBytes(const char* key) {
         }
     }
     return 0;
+}
+
+// Resident bytes of the file mappings whose path contains `part` (/proc/self/smaps): the code
+// pages of one library.
+size_t mappedBytes(const char* part) {
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    bool counting = false;
+    size_t bytes = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            counting = line.find(part) != std::string::npos;
+        } else if (counting && line.rfind("Rss:", 0) == 0) {
+            bytes += std::stoull(line.substr(4)) * 1024;
+        }
+    }
+    return bytes;
+}
+
+// Mesa's software GL (Xvfb has no GPU): LLVM compiles a shader for each way of drawing it is
+// asked for, so the more ways a program draws, the more of LLVM's code it pages in.
+size_t softwareGlCodeBytes() {
+    return mappedBytes("libLLVM") + mappedBytes("/dri/");
 }
 
 constexpr int kFramesPerLevel = 24 + 90;  // the fade, then the level as it stands
@@ -70,9 +95,11 @@ int runWindowMemory(bool bare) {
             SDL_RenderClear(r);
             SDL_RenderPresent(r);
         }
-        std::printf("{\"rss\": %zu, \"rss_peak\": %zu, \"rss_anon\": %zu, \"rss_file\": %zu}\n",
-                    BenchEnv::residentBytes(), BenchEnv::peakResidentBytes(),
-                    statusBytes("RssAnon"), statusBytes("RssFile"));
+        std::printf(
+            "{\"rss\": %zu, \"rss_peak\": %zu, \"rss_anon\": %zu, \"rss_file\": %zu, "
+            "\"gl_code\": %zu}\n",
+            BenchEnv::residentBytes(), BenchEnv::peakResidentBytes(), statusBytes("RssAnon"),
+            statusBytes("RssFile"), softwareGlCodeBytes());
         SDL_DestroyRenderer(r);
         SDL_DestroyWindow(window);
         return 0;
@@ -89,7 +116,7 @@ int runWindowMemory(bool bare) {
     options.audio = std::make_unique<SdlMixerAudio>();
     game::Global::getGlobalInstance()->reset();
     size_t worst = 0, worstTextures = 0, biggest = 0, keptAtWorst = 0, rendererKeptAtWorst = 0;
-    size_t anonAtWorst = 0, fileAtWorst = 0, heapFree = 0, heapUsed = 0;
+    size_t anonAtWorst = 0, fileAtWorst = 0, glCodeAtWorst = 0, heapFree = 0, heapUsed = 0;
     std::string worstLevel, biggestLevel;
     {
         HeadlessHost host(std::move(options));
@@ -129,6 +156,7 @@ int runWindowMemory(bool bare) {
                 keptAtWorst = memory::largeBlockStats().keptBytes;
                 anonAtWorst = statusBytes("RssAnon");
                 fileAtWorst = statusBytes("RssFile");
+                glCodeAtWorst = softwareGlCodeBytes();
                 rendererKeptAtWorst = sdl->keptBytes();
                 struct mallinfo2 mi = mallinfo2();
                 heapFree = mi.fordblks;
@@ -140,10 +168,11 @@ int runWindowMemory(bool bare) {
         "{\"rss\": %zu, \"rss_level\": \"%s\", \"rss_level_texture_bytes\": %zu, "
         "\"rss_peak\": %zu, \"biggest_level\": \"%s\", \"biggest_level_texture_bytes\": %zu, "
         "\"effect_decoded_bytes\": %zu, \"kept_blocks\": %zu, \"renderer_kept\": %zu, "
-        "\"rss_anon\": %zu, \"rss_file\": %zu, \"heap_free\": %zu, \"heap_used\": %zu}\n",
+        "\"rss_anon\": %zu, \"rss_file\": %zu, \"gl_code\": %zu, \"heap_free\": %zu, "
+        "\"heap_used\": %zu}\n",
         worst, worstLevel.c_str(), worstTextures, BenchEnv::peakResidentBytes(),
         biggestLevel.c_str(), biggest, SdlCallRecorder::effectBytes(), keptAtWorst,
-        rendererKeptAtWorst, anonAtWorst, fileAtWorst, heapFree, heapUsed);
+        rendererKeptAtWorst, anonAtWorst, fileAtWorst, glCodeAtWorst, heapFree, heapUsed);
     SDL_DestroyWindow(window);
     return 0;
 }
