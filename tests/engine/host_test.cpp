@@ -1,11 +1,20 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/input/KeyListener.h"
+#include "engine/input/MultiTouchListener.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/sdl/DesktopMain.h"
 #include "engine/platform/sdl/MouseTouches.h"
 #include "engine/platform/sdl/SdlKeyCode.h"
 #include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/Viewport.h"
+#include "engine/platform/sdl/WindowInput.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/HeadlessStage.h"
 
 namespace qb {
 namespace {
@@ -150,6 +159,128 @@ TEST(TiltKeys, HeldArrowsTiltShakeAlternates) {
         t.step(1.0 / 60);
     }
     EXPECT_EQ(t.step(1.0 / 60).x, 0);  // the shake is over
+}
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+// What the desktop and browser hosts hear from a window, as the game's listeners get it.
+class WindowInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("input", 0, 0, 960, 540, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        viewport_ = std::make_unique<Viewport>(hs_.win(), windowPixels(window_));
+        in_.attach(window_, viewport_.get());
+        Scene* scene = hs_.run(Scene::create());
+        auto touches = MultiTouchListener::create();
+        auto note = [this](const char* phase) {
+            return [this, phase](const std::vector<Touch>& ts) {
+                for (const Touch& t : ts) {
+                    heard_.push_back(std::string(phase) + " " + std::to_string(t.id) + " " +
+                                     std::to_string(static_cast<int>(t.location.x)) + "," +
+                                     std::to_string(static_cast<int>(t.location.y)));
+                }
+            };
+        };
+        touches->onBegan = note("began");
+        touches->onMoved = note("moved");
+        touches->onEnded = note("ended");
+        hs_.stage().input().add(scene, touches);
+        auto keys = KeyListener::create();
+        keys->onPressed = [this](KeyCode k) {
+            heard_.push_back("key " + std::to_string(static_cast<int>(k)));
+        };
+        hs_.stage().input().add(scene, keys);
+    }
+    void TearDown() override {
+        if (window_) {
+            SDL_DestroyWindow(window_);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // Hands the events over, ticks once, and gives what the listeners heard.
+    std::vector<std::string> feed(const std::vector<SDL_Event>& events, bool keysTilt = false) {
+        heard_.clear();
+        for (const SDL_Event& e : events) {
+            in_.handle(e, hs_.stage().input(), keysTilt);
+        }
+        hs_.ticks();
+        return heard_;
+    }
+
+    test::HeadlessStage hs_;  // 853 x 480 design units in a 960 x 540 window
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Viewport> viewport_;
+    WindowInput in_;
+    std::vector<std::string> heard_;
+};
+
+TEST_F(WindowInputTest, MouseAndFingersArriveInDesignUnits) {
+    using V = std::vector<std::string>;
+    // The mouse is finger 0; y grows upwards in the design.
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 480, 135)}), (V{"began 0 426,360"}));
+    EXPECT_EQ(feed({mouse(SDL_MOUSEMOTION, 960, 0), mouse(SDL_MOUSEBUTTONUP, 960, 0)}),
+              (V{"moved 0 853,480", "ended 0 853,480"}));
+    // A touch screen's own mouse echo is not a second finger; a move with no button is nothing.
+    EXPECT_EQ(feed({mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID),
+                    mouse(SDL_MOUSEMOTION, 20, 20)}),
+              V{});
+    // Fingers take the lowest free id: a finger lifted frees its id for the next one.
+    EXPECT_EQ(feed({finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 78, 0, 1)}),
+              (V{"began 0 426,240", "began 1 0,0"}));
+    EXPECT_EQ(in_.fingersDown(), 2);
+    EXPECT_EQ(feed({finger(SDL_FINGERUP, 77, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 90, 1, 0)}),
+              (V{"ended 0 426,240", "began 0 853,480"}));
+    EXPECT_EQ(in_.fingersDown(), 2);
+}
+
+TEST_F(WindowInputTest, KeysArePressedOnceAndTiltOnlyWhenAsked) {
+    using V = std::vector<std::string>;
+    const std::string back = "key " + std::to_string(static_cast<int>(KeyCode::Back));
+    EXPECT_EQ(feed({key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true),
+                    key(SDL_KEYUP, SDLK_ESCAPE)}),
+              (V{back}));  // a held key's repeats are not presses
+    feed({key(SDL_KEYDOWN, SDLK_LEFT)});
+    EXPECT_EQ(in_.tiltStep(1.0 / 60).x, 0);  // the device has a sensor: the arrows are keys
+    feed({key(SDL_KEYDOWN, SDLK_LEFT)}, true);
+    EXPECT_EQ(in_.tiltStep(1.0 / 60).x, -TiltKeys::kTilt);
+    feed({key(SDL_KEYUP, SDLK_LEFT)}, true);
+    EXPECT_EQ(in_.tiltStep(1.0 / 60).x, 0);
+    SDL_Event other{};
+    other.type = SDL_WINDOWEVENT;
+    EXPECT_FALSE(in_.handle(other, hs_.stage().input(), true));
 }
 
 }  // namespace

@@ -13,11 +13,9 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/MemoryPolicy.h"
-#include "engine/platform/sdl/MouseTouches.h"
-#include "engine/platform/sdl/SdlKeyCode.h"
-#include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/TiltTip.h"
 #include "engine/platform/sdl/Viewport.h"
+#include "engine/platform/sdl/WindowInput.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
 #include "engine/storage/FileStore.h"
@@ -75,39 +73,12 @@ struct SdlHost::Impl {
     SdlRenderer* renderer = nullptr;  // owned by the stage
     std::unique_ptr<Stage> stage;
     std::unique_ptr<Viewport> viewport;
-    MouseTouches mouse;
-    TiltKeys tilt;
+    WindowInput windowInput;
     TiltTip tiltTip;
-    // SDL's finger ids -> the small ids the game sees, lowest free first.
-    std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
     uint64_t frames = 0;
 
-    Vec2 pixelOfPoint(float x, float y) const {
-        int ww = 0, wh = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetWindowSizeInPixels(window, &pw, &ph);
-        return {ww > 0 ? x * pw / ww : x, wh > 0 ? y * ph / wh : y};
-    }
-
-    Size windowPixels() const {
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-
-    int fingerId(SDL_FingerID f) {
-        if (auto it = fingers.find(f); it != fingers.end()) {
-            return it->second;
-        }
-        int id = 0;
-        while (std::any_of(fingers.begin(), fingers.end(),
-                           [id](const auto& kv) { return kv.second == id; })) {
-            ++id;
-        }
-        fingers[f] = id;
-        return id;
-    }
+    Size windowPixels() const { return qb::windowPixels(window); }
 };
 
 SdlHost::SdlHost(SdlHostOptions options)
@@ -177,6 +148,7 @@ bool SdlHost::open() {
     Size pixels = m.windowPixels();
     m.stage = std::make_unique<Stage>(pixels);
     m.viewport = std::make_unique<Viewport>(m.stage->winSize(), pixels);
+    m.windowInput.attach(m.window, m.viewport.get());
     m.stage->setRenderer(std::move(renderer));
     m.stage->setAudio(std::make_unique<SdlMixerAudio>());
     m.stage->setBridge(std::make_unique<DesktopBridge>());
@@ -238,30 +210,6 @@ int SdlHost::run(Application& app) {
             app.applicationWillEnterForeground();
         }
     };
-    auto design = [&](float x, float y) { return m.viewport->toDesign(m.pixelOfPoint(x, y)); };
-    auto tiltKey = [&](SDL_Keycode k, bool held) {
-        switch (k) {
-            case SDLK_LEFT:
-                m.tilt.set(TiltKeys::Key::Left, held);
-                break;
-            case SDLK_RIGHT:
-                m.tilt.set(TiltKeys::Key::Right, held);
-                break;
-            case SDLK_UP:
-                m.tilt.set(TiltKeys::Key::Up, held);
-                break;
-            case SDLK_DOWN:
-                m.tilt.set(TiltKeys::Key::Down, held);
-                break;
-            case SDLK_s:
-                if (held) {
-                    m.tilt.shake();
-                }
-                break;
-            default:
-                break;
-        }
-    };
 
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
@@ -293,69 +241,15 @@ int SdlHost::run(Application& app) {
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                bool down = e.type == SDL_KEYDOWN;
-                SDL_Keycode k = e.key.keysym.sym;
-                if (k == SDLK_F11) {
-                    if (down && !e.key.repeat) {
-                        bool full = SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                        SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    }
-                    break;
-                }
-                if (!m.accelSensor) {
-                    tiltKey(k, down);
-                }
-                if (e.key.repeat) {
-                    break;
-                }
-                if (down) {
-                    input.keyPressed(keyCodeOf(k));
-                } else {
-                    input.keyReleased(keyCodeOf(k));
+            case SDL_KEYUP:
+                // F11 is the window's own: full screen and back.
+                if (e.key.keysym.sym != SDLK_F11) {
+                    m.windowInput.handle(e, input, !m.accelSensor);
+                } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                    bool full = SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 }
                 break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-                    auto t = m.mouse.press(design(e.button.x, e.button.y), ctrl);
-                    if (!t.empty()) {
-                        input.touchesBegan(std::move(t));
-                    }
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && m.mouse.pressed()) {
-                    input.touchesMoved(m.mouse.move(design(e.motion.x, e.motion.y)));
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    auto t = m.mouse.release(design(e.button.x, e.button.y));
-                    if (!t.empty()) {
-                        input.touchesEnded(std::move(t));
-                    }
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                Size px = m.windowPixels();
-                Touch t;
-                t.id = m.fingerId(e.tfinger.fingerId);
-                t.location =
-                    m.viewport->toDesign({e.tfinger.x * px.width, e.tfinger.y * px.height});
-                if (e.type == SDL_FINGERDOWN) {
-                    input.touchesBegan({t});
-                } else if (e.type == SDL_FINGERMOTION) {
-                    input.touchesMoved({t});
-                } else {
-                    m.fingers.erase(e.tfinger.fingerId);
-                    input.touchesEnded({t});
-                }
-                break;
-            }
             case SDL_SENSORUPDATE:
                 if (m.accelSensor && input.accelerometerEnabled()) {
                     Acceleration a;
@@ -367,6 +261,7 @@ int SdlHost::run(Application& app) {
                 }
                 break;
             default:
+                m.windowInput.handle(e, input, !m.accelSensor);
                 break;
         }
     };
@@ -386,7 +281,7 @@ int SdlHost::run(Application& app) {
             continue;
         }
         if (!m.accelSensor && input.accelerometerEnabled()) {
-            input.acceleration(m.tilt.step(kStep));
+            input.acceleration(m.windowInput.tiltStep(kStep));
         }
         m.stage->tick(static_cast<float>(kStep));
         ++m.frames;

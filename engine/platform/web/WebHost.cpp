@@ -12,11 +12,9 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/MemoryPolicy.h"
-#include "engine/platform/sdl/MouseTouches.h"
-#include "engine/platform/sdl/SdlKeyCode.h"
-#include "engine/platform/sdl/TiltKeys.h"
 #include "engine/platform/sdl/TiltTip.h"
 #include "engine/platform/sdl/Viewport.h"
+#include "engine/platform/sdl/WindowInput.h"
 #include "engine/platform/web/IdleAudio.h"
 #include "engine/platform/web/WebBridge.h"
 #include "engine/platform/web/WebStore.h"
@@ -81,10 +79,8 @@ struct WebHost::Impl {
     std::unique_ptr<Stage> stage;
     std::unique_ptr<Viewport> viewport;
     Application* app = nullptr;
-    MouseTouches mouse;
-    TiltKeys tilt;
+    WindowInput windowInput;
     TiltTip tiltTip;
-    std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
     bool firstFrameTold = false;
     bool finished = false;
@@ -93,31 +89,7 @@ struct WebHost::Impl {
     bool motionSeen = false;
     Acceleration lastMotion;
 
-    Vec2 pixelOfPoint(float x, float y) const {
-        int ww = 0, wh = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetWindowSizeInPixels(window, &pw, &ph);
-        return {ww > 0 ? x * pw / ww : x, wh > 0 ? y * ph / wh : y};
-    }
-
-    Size windowPixels() const {
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-
-    int fingerId(SDL_FingerID f) {
-        if (auto it = fingers.find(f); it != fingers.end()) {
-            return it->second;
-        }
-        int id = 0;
-        while (std::any_of(fingers.begin(), fingers.end(),
-                           [id](const auto& kv) { return kv.second == id; })) {
-            ++id;
-        }
-        fingers[f] = id;
-        return id;
-    }
+    Size windowPixels() const { return qb::windowPixels(window); }
 };
 
 WebHost::WebHost(WebHostOptions options)
@@ -181,6 +153,7 @@ bool WebHost::open() {
     Size landscape = pixels.height > pixels.width ? Size{pixels.height, pixels.width} : pixels;
     m.stage = std::make_unique<Stage>(landscape);
     m.viewport = std::make_unique<Viewport>(m.stage->winSize(), pixels);
+    m.windowInput.attach(m.window, m.viewport.get());
     m.stage->setRenderer(std::move(renderer));
     auto audio = std::make_unique<IdleAudio>(std::make_unique<SdlMixerAudio>());
     m.audio = audio.get();
@@ -247,30 +220,6 @@ void WebHost::frame() {
             m.app->applicationWillEnterForeground();
         }
     };
-    auto design = [&](float x, float y) { return m.viewport->toDesign(m.pixelOfPoint(x, y)); };
-    auto tiltKey = [&](SDL_Keycode k, bool held) {
-        switch (k) {
-            case SDLK_LEFT:
-                m.tilt.set(TiltKeys::Key::Left, held);
-                break;
-            case SDLK_RIGHT:
-                m.tilt.set(TiltKeys::Key::Right, held);
-                break;
-            case SDLK_UP:
-                m.tilt.set(TiltKeys::Key::Up, held);
-                break;
-            case SDLK_DOWN:
-                m.tilt.set(TiltKeys::Key::Down, held);
-                break;
-            case SDLK_s:
-                if (held) {
-                    m.tilt.shake();
-                }
-                break;
-            default:
-                break;
-        }
-    };
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -293,64 +242,8 @@ void WebHost::frame() {
                         break;
                 }
                 break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                bool down = e.type == SDL_KEYDOWN;
-                SDL_Keycode k = e.key.keysym.sym;
-                if (!m.motionSeen) {
-                    tiltKey(k, down);
-                }
-                if (e.key.repeat) {
-                    break;
-                }
-                if (down) {
-                    input.keyPressed(keyCodeOf(k));
-                } else {
-                    input.keyReleased(keyCodeOf(k));
-                }
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-                    auto t = m.mouse.press(design(e.button.x, e.button.y), ctrl);
-                    if (!t.empty()) {
-                        input.touchesBegan(std::move(t));
-                    }
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && m.mouse.pressed()) {
-                    input.touchesMoved(m.mouse.move(design(e.motion.x, e.motion.y)));
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    auto t = m.mouse.release(design(e.button.x, e.button.y));
-                    if (!t.empty()) {
-                        input.touchesEnded(std::move(t));
-                    }
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                Size px = m.windowPixels();
-                Touch t;
-                t.id = m.fingerId(e.tfinger.fingerId);
-                t.location =
-                    m.viewport->toDesign({e.tfinger.x * px.width, e.tfinger.y * px.height});
-                if (e.type == SDL_FINGERDOWN) {
-                    input.touchesBegan({t});
-                } else if (e.type == SDL_FINGERMOTION) {
-                    input.touchesMoved({t});
-                } else {
-                    m.fingers.erase(e.tfinger.fingerId);
-                    input.touchesEnded({t});
-                }
-                break;
-            }
             default:
+                m.windowInput.handle(e, input, !m.motionSeen);
                 break;
         }
     }
@@ -375,7 +268,7 @@ void WebHost::frame() {
                 a.timestamp = m.stage->time();
                 input.acceleration(a);
             } else {
-                input.acceleration(m.tilt.step(kStep));
+                input.acceleration(m.windowInput.tiltStep(kStep));
             }
         }
         m.stage->tick(static_cast<float>(kStep));
@@ -464,7 +357,7 @@ std::string WebHost::sceneName() const {
 }
 
 int WebHost::fingersDown() const {
-    return static_cast<int>(impl_->fingers.size());
+    return impl_->windowInput.fingersDown();
 }
 
 std::string WebHost::storeValue(const std::string& key) const {
