@@ -15,7 +15,19 @@
 
 namespace qb {
 
-PictureDecoder::PictureDecoder(int threads) : threads_(std::max(threads, 1)) {}
+namespace {
+
+// A browser build without threads gets no workers: every job is then decoded when it is
+// finished, on the thread that wants it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
+}  // namespace
+
+PictureDecoder::PictureDecoder(int threads) : threads_(kThreads ? std::max(threads, 1) : 0) {}
 
 PictureDecoder::~PictureDecoder() {
     {
@@ -77,6 +89,9 @@ void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
 }
 
 void PictureDecoder::giveBackMemory(size_t keepBytes) {
+    if (threads_ == 0) {
+        return;  // not on the thread that draws
+    }
     {
         std::lock_guard lock(mutex_);
         giveBack_ = true;

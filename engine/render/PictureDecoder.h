@@ -38,7 +38,8 @@ public:
         enum class State { Queued, Running, Done } state = State::Queued;
     };
 
-    // At most `threads` workers, started with the first job.
+    // At most `threads` workers, started with the first job (none where the build has no
+    // threads: a job is then decoded when it is finished).
     explicit PictureDecoder(int threads);
     // Drops what has not started and waits for what has.
     ~PictureDecoder();
