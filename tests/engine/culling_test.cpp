@@ -128,6 +128,12 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
             mirrored->setFlipX(true);
             s.scene->addChild(mirrored);
             steps.push_back(mirrored);
+            // Another walker, a step apart from the first in the same frame.
+            auto other = Sprite::create("walk.png", rect);
+            other->setPosition({12, 20});
+            other->setFlipX(true);
+            s.scene->addChild(other);
+            steps.push_back(other);
             auto turning = Sprite::create("walk.png", rect);
             turning->setPosition({44, 34});
             s.scene->addChild(turning);
@@ -138,7 +144,8 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
         s.scene->addChild(tinted);
         s.step = [steps, turns, tinted](int f) {
             for (int part = 0; part < 2; ++part) {
-                steps[part]->setVisible(f % 2 == part);  // a step every frame, at one place
+                steps[2 * part]->setVisible(f % 2 == part);  // a step every frame, at one place
+                steps[2 * part + 1]->setVisible(f % 2 != part);
                 turns[part]->setVisible(f % 2 == part);
                 turns[part]->setRotation(7.0f * std::min(f, 40) + 3);  // then it stays so
             }
