@@ -16,6 +16,14 @@ struct State {
     bool drawTwice = false;
     std::vector<SdlCallRecorder::Call> calls;
     std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy> textures;
+    // Entries of textures let go, reused for the next ones made, so that the harness allocates
+    // nothing where the engine makes a texture without allocating.
+    using Entry = std::unordered_map<SDL_Texture*, SdlCallRecorder::TextureCopy>::node_type;
+    std::vector<Entry> spareEntries;
+    State() {
+        textures.reserve(4096);
+        spareEntries.reserve(256);
+    }
     int musicLoads = 0;
     // Effects are decoded on the mixer backend's worker as well as on the main thread.
     std::atomic<int> effectLoads = 0;
@@ -156,6 +164,13 @@ Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 SDL_Texture* __wrap_SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w, int h) {
     SDL_Texture* t = __real_SDL_CreateTexture(r, format, access, w, h);
     if (t) {
+        auto& spares = state().spareEntries;
+        if (!spares.empty() && !state().textures.count(t)) {
+            auto entry = std::move(spares.back());
+            spares.pop_back();
+            entry.key() = t;
+            state().textures.insert(std::move(entry));
+        }
         auto& copy = state().textures[t];
         copy = {};
         copy.format = format;
@@ -192,7 +207,13 @@ void __wrap_SDL_UnlockTexture(SDL_Texture* t) {
 }
 
 void __wrap_SDL_DestroyTexture(SDL_Texture* t) {
-    state().textures.erase(t);
+    if (auto entry = state().textures.extract(t)) {
+        auto& spares = state().spareEntries;
+        if (spares.size() < spares.capacity()) {
+            entry.mapped() = {};  // its pixels go now
+            spares.push_back(std::move(entry));
+        }
+    }
     __real_SDL_DestroyTexture(t);
 }
 

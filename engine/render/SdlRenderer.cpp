@@ -93,8 +93,13 @@ public:
     int turnedCount = 0;
 
     void dropKept() {
+        auto* r = static_cast<SdlRenderer*>(renderer());
         for (auto& k : kept) {
-            SDL_DestroyTexture(k->handle);
+            if (r) {
+                r->retireKept(std::move(k));
+            } else {
+                SDL_DestroyTexture(k->handle);
+            }
         }
         kept.clear();
         seen.clear();
@@ -292,6 +297,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     }
     ages_.reserve(256);
     startPass(nullptr);
+    if (surface_) {
+        makeComposite(surface_->w, surface_->h);
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -303,6 +311,11 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(fillTile_);
     }
     releaseTextures();
+    for (auto& k : spareKept_) {
+        if (k) {
+            SDL_DestroyTexture(k->handle);
+        }
+    }
     decoder_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
@@ -846,22 +859,37 @@ void SdlRenderer::dropComposite() {
     composed_.clear();
 }
 
+bool SdlRenderer::makeComposite(int width, int height) {
+    if (composite_) {
+        SDL_DestroyTexture(composite_);
+    }
+    // Headless, the kept picture is a copy of the frame's own rows (see compose); elsewhere it
+    // is drawn into as a target.
+    composite_ = SDL_CreateTexture(
+        renderer_, SDL_PIXELFORMAT_ARGB8888,
+        surface_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET, width, height);
+    compositeSize_ = {0, 0, width, height};
+    if (!composite_) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(composite_, SDL_ScaleModeNearest);
+    compositeSent_ = {};
+    compositeSent_.blend = SDL_BLENDMODE_NONE;
+    SDL_SetTextureBlendMode(composite_, SDL_BLENDMODE_NONE);
+    if (surface_) {
+        // Drawn once now, blank over the blank frame, so that SDL has set up its copy to the
+        // frame before any frame that uses it (it allocates for that).
+        SDL_RenderCopy(renderer_, composite_, nullptr, nullptr);
+        SDL_RenderFlush(renderer_);
+    }
+    return true;
+}
+
 void SdlRenderer::compose() {
     const PixelRect& surface = list_.surface();
-    if (!composite_ || compositeSize_.w != surface.w || compositeSize_.h != surface.h) {
-        if (composite_) {
-            SDL_DestroyTexture(composite_);
-        }
-        composite_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, surface.w, surface.h);
-        compositeSize_ = surface;
-        if (!composite_) {
-            return;
-        }
-        SDL_SetTextureScaleMode(composite_, SDL_ScaleModeNearest);
-        compositeSent_ = {};
-        compositeSent_.blend = SDL_BLENDMODE_NONE;
-        SDL_SetTextureBlendMode(composite_, SDL_BLENDMODE_NONE);
+    if ((!composite_ || compositeSize_.w != surface.w || compositeSize_.h != surface.h) &&
+        !makeComposite(surface.w, surface.h)) {
+        return;
     }
     // What it holds, resolved on its own: what is drawn over it later must not cut it.
     DrawList& part = spareList_;
@@ -873,15 +901,40 @@ void SdlRenderer::compose() {
             partDraws_.push_back(draws_[i]);
         }
     }
-    SDL_SetRenderTarget(renderer_, composite_);
+    // Headless, it is drawn into the frame itself, whose rows are then copied into the kept
+    // picture: SDL sets a texture up anew (allocating) each time it is drawn into another surface
+    // than the last, so every texture keeps to the frame. The kept picture drawn over it next
+    // puts back the same pixels.
+    if (!surface_) {
+        SDL_SetRenderTarget(renderer_, composite_);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     for (const DrawList::Piece& piece : part.resolve()) {
         emit(partDraws_[piece.item], piece);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
+    if (surface_) {
+        SDL_RenderFlush(renderer_);
+        void* out = nullptr;
+        int outPitch = 0;
+        if (SDL_LockTexture(composite_, nullptr, &out, &outPitch) != 0) {
+            clipToViewport(true);
+            return;
+        }
+        size_t row = static_cast<size_t>(surface.w) * 4;
+        for (int y = 0; y < surface.h; ++y) {
+            std::memcpy(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch,
+                        static_cast<const uint8_t*>(surface_->pixels) +
+                            static_cast<size_t>(y) * surface_->pitch,
+                        row);
+        }
+        SDL_UnlockTexture(composite_);
+    } else {
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
     clipToViewport(true);
     composed_ = keepable_;
     composedCount_ = partDraws_.size();
+    stats_.composed += static_cast<int>(composedCount_);
 }
 
 namespace {
@@ -1067,11 +1120,34 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         return nullptr;
     }
     bool opaque = tex.opaque() && color.a == 255;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormatFor(opaque),
-                                       SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
-    if (!t) {
-        return nullptr;
+    // A copy of the same size and kind that nothing drawn in this frame uses is written over
+    // (the next frame of a mirrored walk, a tint that changed): making textures allocates, in
+    // SDL and here, where rewriting the pixels does not.
+    Kept* k = nullptr;
+    for (auto& c : tex.kept) {
+        if (c->kind == Kept::Kind::Copy && c->width == src.w && c->height == src.h &&
+            c->opaque == opaque && c->lastUsed != frame_) {
+            k = c.get();
+            break;
+        }
     }
+    std::unique_ptr<Kept> made;
+    if (!k && !(made = takeSpare(false, src.w, src.h, opaque))) {
+        SDL_Texture* fresh = SDL_CreateTexture(renderer_, textureFormatFor(opaque),
+                                               SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
+        if (!fresh) {
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(fresh, SDL_ScaleModeNearest);
+        made = std::make_unique<Kept>();
+        made->handle = fresh;
+        made->width = src.w;
+        made->height = src.h;
+        made->opaque = opaque;
+        made->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        SDL_SetTextureBlendMode(fresh, static_cast<SDL_BlendMode>(made->sent.blend));
+    }
+    SDL_Texture* t = k ? k->handle : made->handle;
     void* out = nullptr;
     int outPitch = 0;
     bool ok = false;
@@ -1094,27 +1170,24 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
             ok = true;
         }
     }
-    auto k = std::make_unique<Kept>();
+    if (!ok) {
+        if (made) {
+            retireKept(std::move(made));
+        }
+        return nullptr;  // a copy written over is left as it was, for what it stood for
+    }
+    if (!k) {
+        k = adoptKept(tex, std::move(made));
+    }
+    k->coverage.assign(static_cast<uint8_t*>(out), outPitch, src.w, src.h, 3);
+    SDL_UnlockTexture(t);
     k->src = src;
     k->flip = flip;
     k->mods = color;
     k->scaled = scaled;
-    k->handle = t;
-    k->width = src.w;
-    k->height = src.h;
-    k->opaque = opaque;
-    if (ok) {
-        k->coverage = TileCoverage::ofPixels(static_cast<uint8_t*>(out), outPitch, src.w, src.h, 3);
-        SDL_UnlockTexture(t);
-    }
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    k->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(k->sent.blend));
-    if (!ok) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
-    return adoptKept(tex, std::move(k));
+    k->lastUsed = frame_;
+    k->version = ++versions_;  // what it shows changed, so a kept picture holding it does too
+    return k;
 }
 
 SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q,
@@ -1144,35 +1217,52 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             break;
         }
     }
+    if (!k) {
+        // Another part's turned copy that nothing drawn in this frame uses is resampled into
+        // (an animation's next frame, turning): a new texture allocates, resampling does not.
+        for (auto& c : tex.kept) {
+            if (c->kind == Kept::Kind::Turned && c->ordinal == ordinal && c->lastUsed != frame_ &&
+                box.w <= c->width && box.h <= c->height) {
+                k = c.get();
+                k->src = src;
+                k->size = {-1, -1};  // holds another part's pixels
+                break;
+            }
+        }
+    }
     if (k && (box.w > k->width || box.h > k->height)) {
         // Outgrown (a part that also grows as it turns): made again below.
-        std::erase_if(tex.kept, [k](const std::unique_ptr<Kept>& c) {
-            if (c.get() == k) {
-                SDL_DestroyTexture(c->handle);
-                return true;
-            }
-            return false;
-        });
+        auto it = std::find_if(tex.kept.begin(), tex.kept.end(),
+                               [k](const std::unique_ptr<Kept>& c) { return c.get() == k; });
+        retireKept(std::move(*it));
+        tex.kept.erase(it);
         k = nullptr;
     }
     if (!k) {
-        // Room for every turn of the part at this size, so that turning makes nothing anew.
-        int side = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0))) + 2;
+        // Room for every turn of the part at this size (its diagonal, and a pixel of rounding
+        // each side), so that turning makes nothing anew.
+        float w = std::hypot(q.a, q.b) * size.width, h = std::hypot(q.c, q.d) * size.height;
+        int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
         side = std::max({side, box.w, box.h});
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                           SDL_TEXTUREACCESS_STREAMING, side, side);
-        if (!t) {
-            return nullptr;
+        auto made = takeSpare(true, side, side, false);
+        if (!made) {
+            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                               SDL_TEXTUREACCESS_STREAMING, side, side);
+            if (!t) {
+                return nullptr;
+            }
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            made = std::make_unique<Kept>();
+            made->kind = Kept::Kind::Turned;
+            made->handle = t;
+            made->width = side;
+            made->height = side;
+            // Every box it will hold fits the side, so learning their tiles reuses this storage.
+            made->coverage.reserve(side, side);
         }
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto made = std::make_unique<Kept>();
-        made->kind = Kept::Kind::Turned;
         made->src = src;
         made->ordinal = ordinal;
-        made->handle = t;
-        made->width = side;
-        made->height = side;
         k = adoptKept(tex, std::move(made));
         k->size = {-1, -1};  // nothing drawn into it yet
     }
@@ -1272,15 +1362,54 @@ void SdlRenderer::dropUnusedKept() {
     // A copy not drawn for a while is let go (a walk's frames come round again within it); a
     // part drawn again later gets a new one.
     for (SdlTexture* tex : withKept_) {
-        std::erase_if(tex->kept, [this](const std::unique_ptr<Kept>& k) {
+        std::erase_if(tex->kept, [this](std::unique_ptr<Kept>& k) {
             if (k->lastUsed + kKeptFrames < frame_) {
-                SDL_DestroyTexture(k->handle);
+                retireKept(std::move(k));
                 return true;
             }
             return false;
         });
     }
     std::erase_if(withKept_, [](SdlTexture* t) { return t->kept.empty(); });
+}
+
+void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
+    if (!k || !k->handle) {
+        return;
+    }
+    // Copies and turned copies wait as spares, up to a few megabytes, for a part of their size
+    // to be kept again (the same part later, or the next screen's); twins are let go.
+    size_t bytes = static_cast<size_t>(k->width) * k->height * 4;
+    std::unique_ptr<Kept>* slot = nullptr;
+    size_t held = 0;
+    for (auto& spare : spareKept_) {
+        if (!spare) {
+            slot = slot ? slot : &spare;
+        } else {
+            held += static_cast<size_t>(spare->width) * spare->height * 4;
+        }
+    }
+    if (k->kind == Kept::Kind::Twin || !slot || held + bytes > kSpareBytes) {
+        SDL_DestroyTexture(k->handle);
+        return;
+    }
+    k->lastUsed = frame_;
+    *slot = std::move(k);
+}
+
+std::unique_ptr<SdlRenderer::Kept> SdlRenderer::takeSpare(bool turned, int width, int height,
+                                                          bool opaque) {
+    Kept::Kind kind = turned ? Kept::Kind::Turned : Kept::Kind::Copy;
+    // A copy takes one of its own size, a turned copy one with room for it and not much more.
+    for (auto& spare : spareKept_) {
+        if (spare && spare->kind == kind && spare->opaque == opaque &&
+            (kind == Kept::Kind::Copy ? spare->width == width && spare->height == height
+                                      : spare->width >= width && spare->height >= height &&
+                                            spare->width * spare->height <= 2 * width * height)) {
+            return std::move(spare);
+        }
+    }
+    return nullptr;
 }
 
 bool SdlRenderer::fillByTiles(const Draw& d) {
@@ -1514,6 +1643,9 @@ size_t SdlRenderer::keptBytes() const {
         for (const auto& k : tex->kept) {
             sum += static_cast<size_t>(k->width) * k->height * 4;
         }
+    }
+    for (const auto& k : spareKept_) {
+        sum += k ? static_cast<size_t>(k->width) * k->height * 4 : 0;
     }
     return sum;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ public:
         int rotated = 0;
         int skewed = 0;
         int fills = 0;
+        int composed = 0;  // draws drawn into the kept picture of the frame
     };
 
     // An accelerated renderer for the desktop host's window; null (logged) on failure.
@@ -91,6 +93,8 @@ private:
     void flushFrame();
     bool worthComposing() const;
     void compose();
+    // The kept picture of the frame, made for a frame of this size.
+    bool makeComposite(int width, int height);
     void dropComposite();
     PixelRect boxOf(size_t item) const;
     void markCells(const PixelRect& box);
@@ -121,6 +125,9 @@ private:
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
     void forgetKept(SdlTexture* tex);
     void dropUnusedKept();
+    // A kept copy let go waits as a spare; one of a fitting size is taken (null if none).
+    void retireKept(std::unique_ptr<Kept> k);
+    std::unique_ptr<Kept> takeSpare(bool turned, int width, int height, bool opaque);
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // the headless frame; null in a window
@@ -167,6 +174,8 @@ private:
     uint64_t waitFrames_ = kFirstWait;
     // Frames a kept copy may go undrawn before it is let go.
     static constexpr uint64_t kKeptFrames = 180;
+    static constexpr size_t kSpareBytes = 4 << 20;
+    std::array<std::unique_ptr<Kept>, 16> spareKept_;
     DrawList spareList_;
     std::vector<Draw> spareDraws_;
 };

@@ -1,5 +1,7 @@
 #include "engine/render/TileCoverage.h"
 
+#include <algorithm>
+
 namespace qb {
 
 TileCoverage TileCoverage::ofPixels(const uint8_t* rows, int pitch, int width, int height,
@@ -46,6 +48,13 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
             opaqueTiles_ += t == Tile::Opaque;
         }
     }
+}
+
+void TileCoverage::reserve(int width, int height) {
+    size_t across = static_cast<size_t>(std::max(0, (width + kTile - 1) / kTile));
+    size_t down = static_cast<size_t>(std::max(0, (height + kTile - 1) / kTile));
+    tiles_.reserve(across * down);
+    seen_.reserve(across * 2);
 }
 
 bool TileCoverage::opaqueWithin(const PixelRect& r) const {

@@ -22,6 +22,8 @@ public:
                                  int alphaByte);
     // The same into this one, reusing its storage (a picture redrawn every frame).
     void assign(const uint8_t* rows, int pitch, int width, int height, int alphaByte);
+    // Room for a picture of up to width x height, so that assigning one allocates nothing.
+    void reserve(int width, int height);
 
     bool known() const { return !tiles_.empty(); }
     int width() const { return width_; }

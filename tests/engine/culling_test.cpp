@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -72,6 +73,7 @@ protected:
         for (int f = 0; f < count; ++f) {
             s.step(f);
             out.push_back(render(*s.scene));
+            composedBy39 += f <= 39 ? renderer().stats().composed : 0;
             if (f == 39) {
                 keptAt39 = renderer().keptBytes();
             }
@@ -79,13 +81,15 @@ protected:
         return out;
     }
     size_t keptAt39 = 0;
+    int composedBy39 = 0;
 };
 
 TEST_F(CullingTest, LeavingOutCuttingAndComposingChangeNoPixel) {
     constexpr int kFrames = 80;
     std::vector<Image> fast = frames(kFrames);
     // By then the bottom of the frame is composed (and the mirrored arrow kept).
-    EXPECT_GE(keptAt39, static_cast<size_t>(kWidth * kHeight * 4));
+    EXPECT_GT(composedBy39, 0);
+    EXPECT_GE(keptAt39, static_cast<size_t>(kWidth * kHeight * 4 + 12 * 8 * 4));
     auto plain = SdlRenderer::createSoftware(kWidth, kHeight);
     ASSERT_TRUE(plain);
     plain->setDrawsEverything(true);
@@ -94,6 +98,77 @@ TEST_F(CullingTest, LeavingOutCuttingAndComposingChangeNoPixel) {
     for (int f = 0; f < kFrames; ++f) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(imagesMatch("culling-" + std::to_string(f), whole[f], fast[f], 0));
+    }
+}
+
+// Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
+// while and then changed, a turning part's frames), against each frame drawn by a renderer that
+// sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
+// that missed the change, shows the wrong frame or tint.
+TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
+    Image walk(24, 8, {0, 0, 0, 0});
+    walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
+    walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
+    walk.fill(12, 0, 12, 6, {30, 200, 230, 255});
+    writePng("walk.png", walk);
+    // The scene, and its state at frame f whatever came before.
+    auto build = [] {
+        Scene1 s{Scene::create(), nullptr};
+        auto bg = Sprite::create("bg.png");
+        bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        s.scene->addChild(bg);
+        auto veil = Sprite::create("veil.png");  // with the background, worth composing
+        veil->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        s.scene->addChild(veil);
+        std::vector<RefPtr<Sprite>> steps, turns;
+        for (int part = 0; part < 2; ++part) {
+            Rect rect{part * 12.0f, 0, 12, 8};
+            auto mirrored = Sprite::create("walk.png", rect);
+            mirrored->setPosition({12, 36});
+            mirrored->setFlipX(true);
+            s.scene->addChild(mirrored);
+            steps.push_back(mirrored);
+            // Another walker, a step apart from the first in the same frame.
+            auto other = Sprite::create("walk.png", rect);
+            other->setPosition({12, 20});
+            other->setFlipX(true);
+            s.scene->addChild(other);
+            steps.push_back(other);
+            auto turning = Sprite::create("walk.png", rect);
+            turning->setPosition({44, 34});
+            s.scene->addChild(turning);
+            turns.push_back(turning);
+        }
+        auto tinted = Sprite::create("walk.png", {0, 0, 12, 8});
+        tinted->setPosition({20, 10});
+        s.scene->addChild(tinted);
+        s.step = [steps, turns, tinted](int f) {
+            for (int part = 0; part < 2; ++part) {
+                steps[2 * part]->setVisible(f % 2 == part);  // a step every frame, at one place
+                steps[2 * part + 1]->setVisible(f % 2 != part);
+                turns[part]->setVisible(f % 2 == part);
+                turns[part]->setRotation(7.0f * std::min(f, 40) + 3);  // then it stays so
+            }
+            tinted->setColor(f < 50 ? Color3{250, 90, 90} : Color3{90, 90, 250});
+        };
+        return s;
+    };
+    constexpr int kFrames = 90;
+    std::vector<Image> drawn;
+    Scene1 kept = build();
+    for (int f = 0; f < kFrames; ++f) {
+        kept.step(f);
+        drawn.push_back(render(*kept.scene));
+    }
+    EXPECT_GT(renderer().keptBytes(), static_cast<size_t>(kWidth * kHeight * 4));
+    for (int f = 0; f < kFrames; ++f) {
+        SCOPED_TRACE(f);
+        useRenderer(SdlRenderer::createSoftware(kWidth, kHeight));
+        Scene1 fresh = build();
+        fresh.step(f);
+        // Tinted from a kept copy or by SDL: within 2 a channel.
+        ASSERT_TRUE(
+            imagesMatch("written-over-" + std::to_string(f), drawn[f], render(*fresh.scene), 2));
     }
 }
 
