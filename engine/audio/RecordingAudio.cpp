@@ -33,23 +33,22 @@ std::string_view RecordingAudio::path(int file) const {
 }
 
 AudioEvent RecordingAudio::event(const Kept& k) const {
-    AudioEvent e;
-    e.kind = k.kind;
-    e.path = std::string(path(k.file));
-    e.loop = k.loop;
-    e.handle = k.handle;
-    e.pitch = k.pitch;
-    e.pan = k.pan;
-    e.gain = k.gain;
-    e.volume = k.volume;
+    AudioEvent e = k.event;
+    e.path = path(k.file);
     return e;
 }
 
-void RecordingAudio::record(const Kept& e) {
-    kept_.push_back(e);
+void RecordingAudio::record(const AudioEvent& e, int file) {
+    kept_.push_back({e, file});
     if (listener_) {
-        listener_(event(e));
+        listener_(event(kept_.back()));
     }
+}
+
+void RecordingAudio::record(AudioEvent::Kind kind, int file) {
+    AudioEvent e;
+    e.kind = kind;
+    record(e, file);
 }
 
 const std::vector<AudioEvent>& RecordingAudio::events() const {
@@ -72,7 +71,7 @@ std::vector<RecordingAudio::PlayingEffect>::const_iterator RecordingAudio::playi
 
 void RecordingAudio::preloadMusic(const std::string& path) {
     preloadedMusic_.insert(path);
-    record({.kind = AudioEvent::Kind::MusicPreload, .file = fileOf(path)});
+    record(AudioEvent::Kind::MusicPreload, fileOf(path));
 }
 
 void RecordingAudio::playMusic(const std::string& path, bool loop) {
@@ -80,15 +79,18 @@ void RecordingAudio::playMusic(const std::string& path, bool loop) {
     musicLoop_ = loop;
     auto d = musicDurations_.find(path);
     musicLeft_ = (!loop && d != musicDurations_.end()) ? d->second : -1;
-    record({.kind = AudioEvent::Kind::MusicPlay, .file = fileOf(path), .loop = loop});
+    AudioEvent e;
+    e.kind = AudioEvent::Kind::MusicPlay;
+    e.loop = loop;
+    record(e, fileOf(path));
 }
 
 void RecordingAudio::stopMusic() {
-    Kept e{.kind = AudioEvent::Kind::MusicStop, .file = music_.empty() ? kNoFile : fileOf(music_)};
+    int file = music_.empty() ? kNoFile : fileOf(music_);
     music_.clear();
     musicLoop_ = false;
     musicLeft_ = -1;
-    record(e);
+    record(AudioEvent::Kind::MusicStop, file);
 }
 
 bool RecordingAudio::isMusicPlaying() const {
@@ -101,12 +103,15 @@ std::string RecordingAudio::currentMusic() const {
 
 void RecordingAudio::setMusicVolume(float volume) {
     musicVolume_ = clampVolume(volume);
-    record({.kind = AudioEvent::Kind::MusicVolume, .volume = musicVolume_});
+    AudioEvent e;
+    e.kind = AudioEvent::Kind::MusicVolume;
+    e.volume = musicVolume_;
+    record(e);
 }
 
 void RecordingAudio::preloadEffect(const std::string& path) {
     preloadedEffects_.insert(path);
-    record({.kind = AudioEvent::Kind::EffectPreload, .file = fileOf(path)});
+    record(AudioEvent::Kind::EffectPreload, fileOf(path));
 }
 
 int RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan,
@@ -115,38 +120,45 @@ int RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, 
     int file = fileOf(path);
     auto d = effectDurations_.find(path);
     effects_.push_back({handle, file, (!loop && d != effectDurations_.end()) ? d->second : -1});
-    record({.kind = AudioEvent::Kind::EffectPlay,
-            .file = file,
-            .loop = loop,
-            .handle = handle,
-            .pitch = pitch,
-            .pan = pan,
-            .gain = gain});
+    AudioEvent e;
+    e.kind = AudioEvent::Kind::EffectPlay;
+    e.loop = loop;
+    e.handle = handle;
+    e.pitch = pitch;
+    e.pan = pan;
+    e.gain = gain;
+    record(e, file);
     return handle;
 }
 
 void RecordingAudio::stopEffect(int handle) {
-    Kept e{.kind = AudioEvent::Kind::EffectStop, .handle = handle};
+    int file = kNoFile;
     if (auto it = playing(handle); it != effects_.end()) {
-        e.file = it->file;
+        file = it->file;
         effects_.erase(it);
     }
-    record(e);
+    AudioEvent e;
+    e.kind = AudioEvent::Kind::EffectStop;
+    e.handle = handle;
+    record(e, file);
 }
 
 void RecordingAudio::stopAllEffects() {
     effects_.clear();
-    record({.kind = AudioEvent::Kind::EffectStopAll});
+    record(AudioEvent::Kind::EffectStopAll);
 }
 
 void RecordingAudio::setEffectsVolume(float volume) {
     effectsVolume_ = clampVolume(volume);
-    record({.kind = AudioEvent::Kind::EffectVolume, .volume = effectsVolume_});
+    AudioEvent e;
+    e.kind = AudioEvent::Kind::EffectVolume;
+    e.volume = effectsVolume_;
+    record(e);
 }
 
 int RecordingAudio::count(AudioEvent::Kind kind, std::string_view path) const {
     return static_cast<int>(std::count_if(kept_.begin(), kept_.end(), [&](const Kept& e) {
-        return e.kind == kind && (path.empty() || this->path(e.file) == path);
+        return e.event.kind == kind && (path.empty() || this->path(e.file) == path);
     }));
 }
 

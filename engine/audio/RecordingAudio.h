@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -74,16 +74,10 @@ public:
 private:
     static constexpr int kNoFile = -1;
 
-    // An event as kept: its file by its place in files_.
+    // An event as kept: its path left empty, its file by its place in files_.
     struct Kept {
-        AudioEvent::Kind kind;
+        AudioEvent event;
         int file = kNoFile;
-        bool loop = false;
-        int handle = 0;
-        float pitch = 1;
-        float pan = 0;
-        float gain = 1;
-        float volume = 0;
     };
     struct File {
         size_t at;
@@ -95,7 +89,9 @@ private:
         double left = -1;  // seconds; negative: until stopped
     };
 
-    void record(const Kept& e);
+    // `e` with its path left empty: the file is given by its place in files_.
+    void record(const AudioEvent& e, int file = kNoFile);
+    void record(AudioEvent::Kind kind, int file = kNoFile);
     // The file's place in files_, added when first seen.
     int fileOf(std::string_view path);
     std::string_view path(int file) const;
