@@ -37,8 +37,8 @@ private:
 };
 
 struct Timer {
-    Node* target =
-        nullptr;  // null once the timer is over; it is then dropped after the current pass
+    // Null once the timer is over; it is then dropped after the current pass.
+    Node* target = nullptr;
     TimerName name;
     TimerFn fn;
     double interval = 0;
