@@ -54,6 +54,8 @@ public:
     void setEffectsVolume(float volume) override;
 
     // --- for tests and the trace ---
+    // Every event so far, read back now: a list got earlier is not brought up to date by later
+    // calls until events() is asked again.
     const std::vector<AudioEvent>& events() const;
     void clearEvents();
     // Every event is also handed to the listener as it happens.

@@ -37,6 +37,8 @@ public:
 
     void send(const std::string& name, const Value& value) override;
 
+    // Every message so far, read back now: a list got earlier is not brought up to date by
+    // later sends until messages() is asked again.
     const std::vector<BridgeMessage>& messages() const;
     void clear();
     // How many messages of that name were sent.
