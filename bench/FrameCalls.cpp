@@ -7,6 +7,7 @@
 #include "bench/Figures.h"
 #include "bench/ScreenCatalog.h"
 #include "bench/SdlCallRecorder.h"
+#include "engine/scene/Stage.h"
 
 namespace qb::bench {
 
@@ -72,6 +73,10 @@ int runAllocationTrace(const char* screen, int frames) {
         std::fprintf(stderr, "cannot build %s\n", screen);
         return 1;
     }
+    Stage& stage = host->stage();
+    Scene* shown = stage.runningScene();
+    int depth = stage.sceneCount();
+    bool changed = false;
     for (int i = 0; i < frames; ++i) {
         std::fprintf(stderr, "=== frame %d\n", i);
         AllocationCounter::traceStacks(true);
@@ -81,6 +86,16 @@ int runAllocationTrace(const char* screen, int frames) {
         if (scope.count()) {
             std::fprintf(stderr, "=== frame %d: %llu allocations\n", i,
                          static_cast<unsigned long long>(scope.count()));
+        }
+        // The steady-frame measure stops judging here (bench/SteadyFrameBench.cpp).
+        if (!changed && (stage.runningScene() != shown || stage.inTransition() ||
+                         stage.sceneCount() != depth)) {
+            changed = true;
+            std::fprintf(stderr,
+                         "=== frame %d: the scene stack changed (asked for in frame %d); this "
+                         "frame and the one before belong to the change, later ones are not "
+                         "judged\n",
+                         i, i - 1);
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,14 @@ struct Allocations {
     uint64_t worst = 0;
     int allocating = 0;
     int judged = 0;
+    // The frame that asked for another screen and the one in which the stage made the change:
+    // building a screen is the level-change hitch's business, not a steady frame's.
+    uint64_t atChange = 0;
 };
 
-// Every steady frame of a fresh run of the screen, after the warm-up, for as long as it stays.
+// Every steady frame of a fresh run of the screen, after the warm-up, until the scene stack
+// changes. A change asked for in a frame takes effect at the start of the next, so each frame is
+// judged only once the next has left the stack as it was.
 Allocations steadyAllocations(const ScreenCatalog::Entry& entry) {
     Allocations a;
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
@@ -43,12 +49,26 @@ Allocations steadyAllocations(const ScreenCatalog::Entry& entry) {
     }
     Stage& stage = host->stage();
     Scene* shown = stage.runningScene();
-    for (; a.judged < kJudgedFrames && stage.runningScene() == shown && !stage.inTransition();
-         ++a.judged) {
+    int depth = stage.sceneCount();
+    auto asItWas = [&] {
+        return stage.runningScene() == shown && !stage.inTransition() &&
+               stage.sceneCount() == depth;
+    };
+    std::optional<uint64_t> before;  // the last frame's allocations, not judged yet
+    while (a.judged < kJudgedFrames && asItWas()) {
         AllocationScope scope;
         host->step(1);
-        a.worst = std::max(a.worst, scope.count());
-        a.allocating += scope.count() > 0;
+        uint64_t count = scope.count();
+        if (!asItWas()) {
+            a.atChange = count + before.value_or(0);
+            break;
+        }
+        if (before) {
+            a.worst = std::max(a.worst, *before);
+            a.allocating += *before > 0;
+            ++a.judged;
+        }
+        before = count;
     }
     return a;
 }
@@ -123,6 +143,7 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     state.counters["allocs_worst"] = static_cast<double>(a.worst);
     state.counters["frames_allocating"] = a.allocating;
     state.counters["frames_judged"] = a.judged;
+    state.counters["allocs_at_change"] = static_cast<double>(a.atChange);
     state.SetLabel(shownName);
 }
 

@@ -142,9 +142,12 @@ def tables(figures):
         cells.append("%.2f (%.2f)%s" % (s["overdraw"], s["overdraw_worst"],
                                         flag(s["overdraw"] <= TARGETS["overdraw"])))
         cells.append("%.2f%s" % (s["frame"], flag(s["frame"] <= TARGETS["frame"])))
-        cells.append("%d (%d of %d)%s" % (s["allocs_worst"], s["frames_allocating"],
-                                          s["frames_judged"],
-                                          flag(s["allocs_worst"] <= TARGETS["allocs"])))
+        allocs = "%d (%d of %d)%s" % (s["allocs_worst"], s["frames_allocating"],
+                                      s["frames_judged"],
+                                      flag(s["allocs_worst"] <= TARGETS["allocs"]))
+        if s.get("allocs_at_change"):
+            allocs += "; %d at its change of screen" % s["allocs_at_change"]
+        cells.append(allocs)
         c = changes.get(name)
         if c:
             parts = []
@@ -170,6 +173,7 @@ def tables(figures):
     count = lambda key, goal: sum(1 for s in screens.values() if s[key] <= goal)
     n = len(screens)
     speeds = [s["speed"] for s in screens.values() if "speed" in s]
+    changing = [s.get("allocs_at_change", 0) for s in screens.values()]
     lines += [
         "",
         "| figure | measured | target | met |",
@@ -190,6 +194,10 @@ def tables(figures):
         "| %d (%d of %d screens with none) | 0 | %s |"
         % (worst("allocs_worst"), count("allocs_worst", 0), n,
            mark(worst("allocs_worst") == 0)),
+        "| allocations when a screen changes to another by itself (the frame that asks and the "
+        "one that makes the change; not steady frames), worst | %d (%d of %d screens) | "
+        "reported | – |"
+        % (max(changing), sum(1 for c in changing if c), n),
         "| headless simulation, slowest level | %.0f × | ≥ 100 × | %s |"
         % (min(speeds), mark(min(speeds) >= TARGETS["speed"])),
     ]
@@ -294,6 +302,9 @@ def checks(per_screen, changes):
                                 (kind, name, b["ticked"], b["ticks_asked"]))
             elif b.get("ticked", 1) <= 0:
                 problems.append("%s/%s: the screen did not tick" % (kind, name))
+            if b.get("frames_judged", 1) <= 0:
+                problems.append("%s/%s: no steady frame judged for allocations (the screen "
+                                "changed at once)" % (kind, name))
     for name, c in changes.items():
         for path, d in c.items():
             if not d["ended"] or d["arrived"] != name:
@@ -340,7 +351,8 @@ def main():
                          "overdraw": f["overdraw"], "overdraw_worst": f["overdraw_worst"],
                          "allocs_worst": f["allocs_worst"],
                          "frames_allocating": f["frames_allocating"],
-                         "frames_judged": f["frames_judged"]}
+                         "frames_judged": f["frames_judged"],
+                         "allocs_at_change": f.get("allocs_at_change", 0)}
     for name, b in per_screen.get("simulation", {}).items():
         screens[name]["speed"] = b["speed"]
     if shutil.which("valgrind"):

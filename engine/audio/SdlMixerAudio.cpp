@@ -418,9 +418,13 @@ int SdlMixerAudio::playEffect(const std::string& path, bool loop, float /*pitch*
     gain = clampVolume(gain);
     Mix_Volume(channel, mixVolume(effectsVolume_ * gain));
     float p = std::clamp(std::isnan(pan) ? 0.0f : pan, -1.0f, 1.0f);
-    auto left = static_cast<Uint8>(255 * (p > 0 ? 1 - p : 1));
-    auto right = static_cast<Uint8>(255 * (p < 0 ? 1 + p : 1));
-    Mix_SetPanning(channel, left, right);
+    // A centred effect needs no panning call: SDL_mixer resets a channel's effects when its chunk
+    // ends, and the call allocates the channel's panning state (a panned one, each time).
+    if (p != 0) {
+        auto left = static_cast<Uint8>(255 * (p > 0 ? 1 - p : 1));
+        auto right = static_cast<Uint8>(255 * (p < 0 ? 1 + p : 1));
+        Mix_SetPanning(channel, left, right);
+    }
     int handle = impl_->nextHandle++;
     impl_->channelHandle[channel] = handle;
     impl_->channelGain[channel] = gain;

@@ -273,14 +273,15 @@ void Node::unscheduleUpdate() {
     }
 }
 
-void Node::schedule(std::string name, float interval, TimerFn fn, unsigned times, float delay) {
+void Node::schedule(std::string_view name, float interval, TimerFn fn, unsigned times,
+                    float delay) {
     if (Stage* s = stageOrWarn("schedule")) {
-        s->scheduler().schedule(this, std::move(name), interval, std::move(fn), times, delay);
+        s->scheduler().schedule(this, name, interval, std::move(fn), times, delay);
     }
 }
 
-void Node::scheduleOnce(std::string name, float delay, TimerFn fn) {
-    schedule(std::move(name), 0, std::move(fn), 1, delay);
+void Node::scheduleOnce(std::string_view name, float delay, TimerFn fn) {
+    schedule(name, 0, std::move(fn), 1, delay);
 }
 
 void Node::unschedule(std::string_view name) {

@@ -133,9 +133,9 @@ public:
     // A named timer: fires `times` times (kForever: until unscheduled), the first time after
     // `delay` (or after `interval` when delay < 0). Re-scheduling a live name changes its
     // interval and keeps it running.
-    void schedule(std::string name, float interval, TimerFn fn, unsigned times = kForever,
+    void schedule(std::string_view name, float interval, TimerFn fn, unsigned times = kForever,
                   float delay = -1);
-    void scheduleOnce(std::string name, float delay, TimerFn fn);
+    void scheduleOnce(std::string_view name, float delay, TimerFn fn);
     void unschedule(std::string_view name);
     // Stops every timer and the per-frame update.
     void unscheduleAll();

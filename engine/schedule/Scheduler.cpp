@@ -1,7 +1,9 @@
 #include "engine/schedule/Scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -11,35 +13,88 @@ namespace qb {
 
 namespace {
 
+// Timer names are short words, kept in the timer itself so that scheduling one allocates nothing
+// (a longer name goes to the heap).
+class TimerName {
+public:
+    void assign(std::string_view name) {
+        if (name.size() <= room_.size()) {
+            long_.clear();
+            size_ = name.size();
+            std::copy(name.begin(), name.end(), room_.begin());
+        } else {
+            long_.assign(name);
+        }
+    }
+    std::string_view view() const {
+        return long_.empty() ? std::string_view(room_.data(), size_) : std::string_view(long_);
+    }
+
+private:
+    std::array<char, 32> room_{};
+    size_t size_ = 0;
+    std::string long_;
+};
+
 struct Timer {
-    Node* target;  // null once the timer is over; it is then dropped after the current pass
-    std::string name;
+    // Null once the timer is over; it is then dropped after the current pass.
+    Node* target = nullptr;
+    TimerName name;
     TimerFn fn;
-    double interval;
-    double firstWait;
+    double interval = 0;
+    double firstWait = 0;
     double elapsed = 0;
-    unsigned times;
+    unsigned times = 0;
     unsigned fired = 0;
     bool waiting = true;
 };
+
+// Timers and updates a stage has room for from the start; past these the tables grow.
+constexpr size_t kTimerRoom = 32;
+constexpr size_t kUpdateRoom = 32;
 
 }  // namespace
 
 struct Scheduler::Impl {
     // Timers live behind pointers so that one being called stays put while its callback
-    // schedules others; dead entries are swept only when no pass is running.
+    // schedules others; dead entries are swept only when no pass is running. A swept timer is
+    // kept for the next one scheduled: made once, a timer is never freed before the scheduler.
     std::vector<std::unique_ptr<Timer>> timers;
+    std::vector<std::unique_ptr<Timer>> spare;
     std::vector<Node*> updates;  // null once unscheduled
+    size_t made = 0;             // timers ever made; spare has room for all of them
     int passes = 0;
     bool dirty = false;
 
+    Impl() {
+        timers.reserve(kTimerRoom);
+        updates.reserve(kUpdateRoom);
+        spare.reserve(kTimerRoom);
+        while (spare.size() < kTimerRoom) {
+            spare.push_back(std::make_unique<Timer>());
+        }
+        made = spare.size();
+    }
+
     Timer* find(const Node* target, std::string_view name) const {
         for (const auto& t : timers) {
-            if (t->target == target && t->name == name) {
+            if (t->target == target && t->name.view() == name) {
                 return t.get();
             }
         }
         return nullptr;
+    }
+
+    // A timer to fill in: a spare one, or a new one when none is left.
+    std::unique_ptr<Timer> fresh() {
+        if (!spare.empty()) {
+            std::unique_ptr<Timer> t = std::move(spare.back());
+            spare.pop_back();
+            *t = Timer{};
+            return t;
+        }
+        spare.reserve(++made);
+        return std::make_unique<Timer>();
     }
 
     void retire(Timer& t) {
@@ -52,18 +107,22 @@ struct Scheduler::Impl {
             return;
         }
         dirty = false;
-        // Moving the dead out first: destroying a callback may release a node, whose destructor
-        // comes back here to unschedule.
-        std::vector<std::unique_ptr<Timer>> dead;
+        // The dead go to the spares before their callbacks are dropped: dropping one may release
+        // a node, whose destructor comes back here to unschedule (and finds the tables whole).
+        size_t firstDead = spare.size();
         ++passes;
         for (auto& t : timers) {
             if (!t->target) {
-                dead.push_back(std::move(t));
+                spare.push_back(std::move(t));
             }
         }
         std::erase(timers, nullptr);
         std::erase(updates, nullptr);
-        dead.clear();
+        // Each callback is moved out before it is dropped, so a timer scheduled meanwhile may
+        // take its spare (the loop reads the size afresh).
+        for (size_t i = firstDead; i < spare.size(); ++i) {
+            TimerFn dropped = std::exchange(spare[i]->fn, nullptr);
+        }
         --passes;
         sweep();
     }
@@ -133,10 +192,10 @@ void Scheduler::unscheduleUpdate(Node* target) {
     impl_->sweep();
 }
 
-void Scheduler::schedule(Node* target, std::string name, float interval, TimerFn fn, unsigned times,
-                         float delay) {
+void Scheduler::schedule(Node* target, std::string_view name, float interval, TimerFn fn,
+                         unsigned times, float delay) {
     if (!target || !fn) {
-        log::warn("schedule '" + name + "': no node or no callback; ignored");
+        log::warn("schedule '" + std::string(name) + "': no node or no callback; ignored");
         return;
     }
     if (times == 0) {
@@ -147,9 +206,9 @@ void Scheduler::schedule(Node* target, std::string name, float interval, TimerFn
         live->interval = every;
         return;
     }
-    auto t = std::make_unique<Timer>();
+    std::unique_ptr<Timer> t = impl_->fresh();
     t->target = target;
-    t->name = std::move(name);
+    t->name.assign(name);
     t->fn = std::move(fn);
     t->interval = every;
     t->firstWait = delay < 0 ? every : delay;

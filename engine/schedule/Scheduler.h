@@ -26,8 +26,10 @@ public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // Re-scheduling a live name changes its interval only: its callback, the time it has waited
-    // and the firings it has left stay as they are. times 0 schedules nothing.
-    void schedule(Node* target, std::string name, float interval, TimerFn fn, unsigned times,
+    // and the firings it has left stay as they are. times 0 schedules nothing. Scheduling
+    // allocates nothing while the scheduler has room (a few dozen timers, names of up to 32
+    // characters, callbacks small enough for std::function to hold in place).
+    void schedule(Node* target, std::string_view name, float interval, TimerFn fn, unsigned times,
                   float delay);
     void unschedule(Node* target, std::string_view name);
     // Timers and the per-frame update of the node.

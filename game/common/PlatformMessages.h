@@ -8,8 +8,8 @@ namespace game {
 // instead of naming messages themselves, so the host's contract is written down in one place.
 class PlatformMessages {
 public:
-    // {"test_message": "Hello from your game!"}, made afresh for each message.
-    static qb::Value standardMap();
+    // {"test_message": "Hello from your game!"}, made once for every message that carries it.
+    static const qb::Value& standardMap();
 
     static void loading();
     static void loadingScene();

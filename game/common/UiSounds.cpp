@@ -6,7 +6,7 @@
 
 namespace game {
 
-void UiSounds::effect(const char* path) {
+void UiSounds::effect(const std::string& path) {
     if (Global::getGlobalInstance()->soundOn) {
         qb::Stage::get().audio().playEffect(path);
     }

@@ -1,5 +1,8 @@
 #include "game/kit/Frames.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,13 +11,31 @@
 
 namespace game::kit {
 
-std::string frameName(std::string_view pattern, int n) {
-    std::string name(pattern);
-    std::size_t at = name.find("%d");
-    if (at != std::string::npos) {
-        name.replace(at, 2, std::to_string(n));
+FrameName::FrameName(std::string_view pattern, int n) {
+    std::size_t at = pattern.find("%d");
+    std::string_view before = pattern.substr(0, at);
+    std::string_view after;
+    char digits[16];
+    std::size_t count = 0;
+    if (at != std::string_view::npos) {
+        after = pattern.substr(at + 2);
+        count = static_cast<std::size_t>(
+            std::to_chars(std::begin(digits), std::end(digits), n).ptr - digits);
     }
-    return name;
+    std::size_t size = before.size() + count + after.size();
+    if (size > room_.size()) {
+        long_.reserve(size);
+        long_.append(before).append(digits, count).append(after);
+        return;
+    }
+    char* out = std::copy(before.begin(), before.end(), room_.data());
+    out = std::copy_n(digits, count, out);
+    std::copy(after.begin(), after.end(), out);
+    size_ = size;
+}
+
+std::string frameName(std::string_view pattern, int n) {
+    return std::string(FrameName(pattern, n).view());
 }
 
 bool showFrame(qb::FrameTarget& target, std::string_view name) {
@@ -28,7 +49,7 @@ bool showFrame(qb::FrameTarget& target, std::string_view name) {
 }
 
 bool showFrame(qb::FrameTarget& target, std::string_view pattern, int n) {
-    return showFrame(target, frameName(pattern, n));
+    return showFrame(target, FrameName(pattern, n).view());
 }
 
 int nextFrame(int n, int count) {
@@ -40,11 +61,11 @@ FrameList frameList(std::string_view owner, std::string_view pattern, int last, 
     FrameList frames;
     std::string missing;
     for (int i = first; i <= last; ++i) {
-        std::string name = frameName(pattern, i);
-        if (auto frame = cache.frame(name)) {
+        FrameName name(pattern, i);
+        if (auto frame = cache.frame(name.view())) {
             frames.push_back(std::move(frame));
         } else {
-            missing += (missing.empty() ? "" : ", ") + name;
+            missing.append(missing.empty() ? "" : ", ").append(name.view());
         }
     }
     if (!missing.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,22 @@ namespace game::kit {
 
 using FrameList = std::vector<qb::RefPtr<qb::SpriteFrame>>;
 
-// The pattern with `n` in place of its one %d.
+// The pattern with `n` in place of its one %d, written in place: showing a frame by number each
+// animation step allocates nothing. A name longer than the room goes to the heap.
+class FrameName {
+public:
+    FrameName(std::string_view pattern, int n);
+    std::string_view view() const {
+        return long_.empty() ? std::string_view(room_.data(), size_) : long_;
+    }
+
+private:
+    std::array<char, 48> room_;
+    std::size_t size_ = 0;
+    std::string long_;
+};
+
+// The same as a string.
 std::string frameName(std::string_view pattern, int n);
 
 // Shows frame n of the pattern on a sprite or an image view; false (logged, the picture kept)

@@ -1,6 +1,7 @@
 #include "game/levels/Level1.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kSheet = "level/1/level1.plist";
 constexpr const char* kForeground = "level/1/bg1_closeScene.png";
 constexpr const char* kBridge = "level/1/qiao1.png";
-constexpr const char* kFallSound = "sounds/falldownscreem.mp3";
+const std::string kFallSound = "sounds/falldownscreem.mp3";
 constexpr int kGoMenuTag = 200;
 // Tag of the breathing loop, so Go can end it without touching a running swap.
 constexpr int kBreathTag = 1;

@@ -1,5 +1,7 @@
 #include "game/levels/Level11.h"
 
+#include <string>
+
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -13,8 +15,8 @@
 namespace game {
 
 namespace {
-constexpr const char* kEngine = "sounds/drive_car.mp3";
-constexpr const char* kBoom = "sounds/boom.mp3";
+const std::string kEngine = "sounds/drive_car.mp3";
+const std::string kBoom = "sounds/boom.mp3";
 constexpr const char* kDriveFrames = "busmove%d.png";
 constexpr const char* kCrashFrames = "buscollision%d.png";
 constexpr int kBusFrames = 5;

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kBusFrames = "busdong%d.png";
 constexpr int kBusFrameCount = 5;
 constexpr float kBusInterval = 0.1f;
-constexpr const char* kEngineSound = "sounds/drive_car.mp3";
+const std::string kEngineSound = "sounds/drive_car.mp3";
 
 // Where the stone lies: this far in from the left edge and up from the bottom.
 constexpr float kStoneInset = 20.0f;

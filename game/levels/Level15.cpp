@@ -1,6 +1,7 @@
 #include "game/levels/Level15.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
@@ -12,7 +13,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kGhostSound = "sounds/guihun.mp3";
+const std::string kGhostSound = "sounds/guihun.mp3";
 constexpr const char* kChannelFrames = "tv%d.png";
 // The door and the young man stand from their left edge, the grandma from her right edge.
 constexpr float kLeftEdge = 20.0f;

@@ -21,8 +21,8 @@ constexpr const char* kLampOn = "dengguangkai.png";
 constexpr const char* kWalkerStill = "renhuxi1.png";
 constexpr const char* kWalkFrames = "renwalk%d.png";
 constexpr int kWalkFrameCount = 5;
-constexpr const char* kRightSound = "sounds/diandui.mp3";
-constexpr const char* kWrongSound = "sounds/diancuole.mp3";
+const std::string kRightSound = "sounds/diandui.mp3";
+const std::string kWrongSound = "sounds/diancuole.mp3";
 constexpr int kLetters = 26;
 constexpr int kForegroundZ = 1;
 // Above the layout and the HUD: he walks in front of everything.

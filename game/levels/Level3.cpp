@@ -14,7 +14,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kGrabSound = "sounds/shootball.mp3";
+const std::string kGrabSound = "sounds/shootball.mp3";
 
 qb::Size winSize() {
     return qb::Stage::get().winSize();

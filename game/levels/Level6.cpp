@@ -1,6 +1,7 @@
 #include "game/levels/Level6.h"
 
 #include <optional>
+#include <string>
 
 #include "engine/audio/Audio.h"
 #include "engine/scene/Stage.h"
@@ -12,7 +13,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kHitSound = "sounds/beida.mp3";
+const std::string kHitSound = "sounds/beida.mp3";
 constexpr int kSleeperFrames = 4;
 constexpr int kSymbolFrames = 6;
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/levels/Level8.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/actions/ScaleTo.h"
 #include "engine/audio/Audio.h"
@@ -13,7 +14,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kLaughSound = "sounds/jianxiao.mp3";
+const std::string kLaughSound = "sounds/jianxiao.mp3";
 
 // The big stone takes 0.2 off the fire, the small one 0.1, each giving it back when lifted.
 constexpr float kFull = 1.0f;

@@ -15,7 +15,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kShootSound = "sounds/shoot.mp3";
+const std::string kShootSound = "sounds/shoot.mp3";
 constexpr float kDegreesPerRadian = 57.29578f;
 
 // The host's clock in milliseconds, wrapped to 32 bits. A headless host's clock is virtual, so a

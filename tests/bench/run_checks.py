@@ -30,6 +30,10 @@ cases = [
     ("a screen that left", {"frame": {"Level1": frame(left_scene=1)}}, {}, 1),
     ("ticks missed", {"frame": {"Level1": frame(ticked=100.0)}}, {}, 1),
     ("a simulation that never ticked", {"simulation": {"Level1": {"ticked": 0.0}}}, {}, 1),
+    ("a screen that changed before a steady frame was judged",
+     {"frame": {"Level1": frame(frames_judged=0.0, allocs_at_change=400.0)}}, {}, 1),
+    ("a screen that changed after some were judged",
+     {"frame": {"Level10": frame(frames_judged=250.0, allocs_at_change=767.0)}}, {}, 0),
     ("a change that arrived elsewhere", {}, {"Level3": {"window": change("LevelWorld")}}, 1),
     ("a change that never ended", {}, {"Level3": {"software": change("Level3", ended=False)}}, 1),
 ]

@@ -85,6 +85,35 @@ TEST(RecordingAudio, EffectsGetDistinctHandlesAndStop) {
     EXPECT_EQ(audio.count(Kind::EffectPlay, "sounds/btn.mp3"), 1);
 }
 
+TEST(RecordingAudio, KeepsEveryEventAndFilePastItsRoom) {
+    RecordingAudio audio;
+    // More events than it has room for, and more distinct files with more bytes of names.
+    const size_t files = RecordingAudio::kRoomFiles + 10;
+    const size_t plays = RecordingAudio::kRoomEvents + 50;
+    auto file = [&](size_t i) {
+        return "sounds/an_effect_with_a_name_longer_than_most_" + std::to_string(i % files) +
+               ".mp3";
+    };
+    std::vector<int> handles;
+    for (size_t i = 0; i < plays; ++i) {
+        handles.push_back(audio.playEffect(file(i), i % 2 == 0));
+    }
+    const auto& events = audio.events();
+    ASSERT_EQ(events.size(), plays);
+    for (size_t i = 0; i < plays; ++i) {
+        EXPECT_EQ(events[i].path, file(i)) << i;
+        EXPECT_EQ(events[i].handle, handles[i]) << i;
+        EXPECT_EQ(events[i].loop, i % 2 == 0) << i;
+    }
+    EXPECT_EQ(audio.count(Kind::EffectPlay, file(3)),
+              static_cast<int>((plays - 3 + files - 1) / files));
+    audio.clearEvents();
+    audio.stopEffect(handles[5]);
+    ASSERT_EQ(audio.events().size(), 1u);
+    EXPECT_EQ(audio.events()[0].path, file(5)) << "a playing effect keeps its file past a clear";
+    EXPECT_EQ(audio.playingEffectCount(), static_cast<int>(plays - 1));
+}
+
 TEST(AudioVolumes, AreClampedToZeroOne) {
     const std::pair<float, float> cases[] = {
         {0.5f, 0.5f}, {-1, 0}, {3, 1}, {std::numeric_limits<float>::quiet_NaN(), 0}};

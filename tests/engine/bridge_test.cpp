@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "engine/bridge/DesktopBridge.h"
 #include "engine/bridge/RecordingBridge.h"
 #include "engine/core/Log.h"
@@ -45,6 +48,39 @@ TEST(RecordingBridge, KeepsMessagesInOrderWithTheirValues) {
     EXPECT_EQ(bridge.last("more"), nullptr);
     EXPECT_EQ(heard, (std::vector<std::string>{"loading", "pause", "pause"}));
     EXPECT_EQ(bridge.messages()[0].frame, 0u);  // no stage yet
+}
+
+TEST(RecordingBridge, ReadsBackEveryShapeOfValueBeyondItsRoom) {
+    const Value shapes[] = {
+        0,
+        -2147483647 - 1,
+        "",
+        std::string(300, 'q'),
+        Value::Map{},
+        Value::Map{{"message", 1}, {"", "empty key"}, {"nested", Value::Map{{"deep", -5}}}},
+        kStandard,
+    };
+    RecordingBridge bridge;
+    // Past the room kept for messages and for their bytes, so the recorder has to grow.
+    const size_t sent = RecordingBridge::kRoomMessages + 40;
+    for (size_t i = 0; i < sent; ++i) {
+        bridge.send("m" + std::to_string(i), shapes[i % std::size(shapes)]);
+    }
+    const auto& all = bridge.messages();
+    ASSERT_EQ(all.size(), sent);
+    for (size_t i = 0; i < sent; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].name, "m" + std::to_string(i));
+        EXPECT_EQ(all[i].value, shapes[i % std::size(shapes)]);
+    }
+    bridge.send("after", 7);
+    EXPECT_EQ(bridge.messages().size(), sent + 1) << "read again after more were sent";
+    EXPECT_EQ(bridge.last("after")->value, Value(7));
+    bridge.clear();
+    EXPECT_TRUE(bridge.messages().empty());
+    bridge.send("pause", 0);
+    ASSERT_EQ(bridge.messages().size(), 1u);
+    EXPECT_EQ(bridge.messages()[0].name, "pause");
 }
 
 TEST(RecordingBridge, StampsTheStageFrameAndTime) {

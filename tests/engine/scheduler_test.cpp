@@ -131,6 +131,31 @@ TEST_F(SchedulerTest, ReschedulingALiveNameChangesTheIntervalButKeepsTimeAndCoun
     EXPECT_EQ(fired, (std::vector<int>{6, 18, 30}));
 }
 
+TEST_F(SchedulerTest, NamesOfAnyLengthStayApartAndFinishedTimersStartAfreshWhenReused) {
+    auto node = child();
+    // Names that are prefixes of each other, short and long, more than the scheduler has room for.
+    constexpr int kNames = 70;
+    auto name = [](int i) { return std::string(static_cast<size_t>(i), 'n'); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int start = tick;
+        std::vector<std::vector<int>> fired(kNames + 1);
+        for (int i = 1; i <= kNames; ++i) {
+            node->schedule(
+                name(i), 0.1f, [&fired, i, this](float) { fired[i].push_back(tick); }, 2);
+        }
+        EXPECT_EQ(stage.scheduler().entryCount(), kNames);
+        node->schedule(name(kNames), 0.1f, [](float) {});
+        EXPECT_EQ(stage.scheduler().entryCount(), kNames) << "the same name again adds nothing";
+        EXPECT_FALSE(node->isScheduled(name(kNames + 1)));
+        ticks(20);
+        for (int i = 1; i <= kNames; ++i) {
+            EXPECT_EQ(fired[i], (std::vector<int>{start + 6, start + 12})) << "name of " << i;
+        }
+        EXPECT_EQ(stage.scheduler().entryCount(), 0);
+    }
+}
+
 TEST_F(SchedulerTest, EntriesFireInTheOrderTheyWereScheduled) {
     auto node = child();
     std::string order;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Easing.h"
@@ -118,9 +119,26 @@ TEST_F(KitTest, AFlingGoesItsReachAcrossAlongTheFingersSlope) {
 }
 
 TEST_F(KitTest, FrameNamesFollowThePatternAndCycle) {
-    EXPECT_EQ(kit::frameName("kusi%d.png", 3), "kusi3.png");
-    EXPECT_EQ(kit::frameName("soudeng%d.png", 12), "soudeng12.png");
-    EXPECT_EQ(kit::frameName("ren2xing.png", 4), "ren2xing.png") << "a name without a number";
+    const std::string longStem(60, 'x');
+    struct Name {
+        const char* what;
+        std::string pattern;
+        int n;
+        std::string name;
+    } names[] = {
+        {"a number", "kusi%d.png", 3, "kusi3.png"},
+        {"two digits", "soudeng%d.png", 12, "soudeng12.png"},
+        {"no number", "ren2xing.png", 4, "ren2xing.png"},
+        {"past a short string", "souzihujiu%d.png", 4, "souzihujiu4.png"},
+        {"only the first %d", "a%db%d.png", 7, "a7b%d.png"},
+        {"at the start, negative", "%d.png", -12, "-12.png"},
+        {"longer than the room", longStem + "%d.png", 2147483647, longStem + "2147483647.png"},
+    };
+    for (const Name& c : names) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kit::frameName(c.pattern, c.n), c.name);
+        EXPECT_EQ(kit::FrameName(c.pattern, c.n).view(), c.name);
+    }
     struct Case {
         const char* what;
         int n, count, next;
@@ -148,6 +166,13 @@ TEST_F(KitTest, AFrameListNamesEveryMissingFrameInOneLine) {
     EXPECT_EQ(view->pictureName(), "kuang2.png");
     EXPECT_FALSE(kit::showFrame(*view, "kuang%d.png", 9));
     EXPECT_EQ(view->pictureName(), "kuang2.png") << "a missing frame leaves the picture";
+
+    // Level 16's caller: a name past a short string, shown by number each step.
+    ASSERT_TRUE(stage().frames().addSheet("level/16/level16.plist"));
+    for (auto [n, name] : {std::pair{3, "souzihujiu3.png"}, {1, "souzihujiu1.png"}}) {
+        ASSERT_TRUE(kit::showFrame(*view, "souzihujiu%d.png", n));
+        EXPECT_EQ(view->pictureName(), name);
+    }
 }
 
 TEST_F(KitTest, TheFinderReportsEveryMissingWidgetOfTheLayout) {
