@@ -287,8 +287,11 @@ def play_with_touches(page, path, log):
                     holds = lambda: locate(page, what[1]) is None  # noqa: E731
                 else:
                     continue
-                # A little slack: the page's frames and the wall's seconds are not in lockstep.
-                deadline = time.time() + seconds + 0.25
+                # Slack: the page's frames and the wall's seconds are not in lockstep, and on a
+                # busy machine the page's software WebGL falls behind the wall (the game takes at
+                # most four steps a frame), so the game's second can take two of the wall's. What
+                # is checked here is that it happens, not how soon.
+                deadline = time.time() + 2 * seconds + 0.5
                 while not holds():
                     check(time.time() < deadline, f"{where}: held not")
                     page.browser.pump(0.02)
