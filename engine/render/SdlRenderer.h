@@ -59,7 +59,7 @@ public:
     // composed (tests, to compare the frames the two ways give).
     void setDrawsEverything(bool on) { drawsEverything_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
-    // picture of the frame and the fill tile.
+    // picture of the frame, the fill tile and what it blends into.
     size_t keptBytes() const;
     void awaitPictures();
 
@@ -97,6 +97,9 @@ private:
     bool overlapsMarked(const PixelRect& box) const;
     static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
+    // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
+    // false when it is not one that can be (then SDL draws it).
+    bool blendIntoFrame(const Draw& d, const DrawList::Piece& piece);
     bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
@@ -135,6 +138,9 @@ private:
     uint64_t frame_ = 0;
     uint64_t versions_ = 0;
     bool drawsEverything_ = false;
+    bool ownFrame_ = false;  // the pass being sent is the headless frame's
+    // Where blendIntoFrame puts what it blends, at the frame's own place and size.
+    SDL_Texture* scratch_ = nullptr;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
