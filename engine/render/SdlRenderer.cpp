@@ -743,6 +743,59 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
 }
 #endif
 
+#ifdef QB_HAVE_AVX2_BLEND
+// Eight pixels a step, gathered from where the steps land.
+__attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
+                                                   int32_t v, int32_t du, int32_t dv, int lastX,
+                                                   int lastY, uint32_t* out, int n) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vu =
+        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv =
+        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(lastX),
+                  maxY = _mm256_set1_epi32(lastY), across = _mm256_set1_epi32(stride);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+        __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows), at, 4));
+        vu = _mm256_add_epi32(vu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    u += static_cast<int32_t>(x) * du;
+    v += static_cast<int32_t>(x) * dv;
+    for (; x < n; ++x, u += du, v += dv) {
+        out[x] = rows[static_cast<size_t>(std::clamp(v >> 16, 0, lastY)) * stride +
+                      static_cast<size_t>(std::clamp(u >> 16, 0, lastX))];
+    }
+}
+#endif
+
+// A run of `n` pixels of a turned copy sampled from RGBA rows (`stride` pixels apart) as it
+// steps through them in 16.16 fixed point; false when it is left to the caller.
+bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int stride,
+               [[maybe_unused]] int64_t u, [[maybe_unused]] int64_t v, [[maybe_unused]] int64_t du,
+               [[maybe_unused]] int64_t dv, [[maybe_unused]] int lastX, [[maybe_unused]] int lastY,
+               [[maybe_unused]] uint32_t* out, [[maybe_unused]] int n) {
+#ifdef QB_HAVE_AVX2_BLEND
+    auto fits = [n](int64_t from, int64_t step) {
+        int64_t to = from + step * (n + 8);
+        constexpr int64_t kLimit = int64_t{1} << 30;
+        return from > -kLimit && from < kLimit && to > -kLimit && to < kLimit;
+    };
+    if (n >= 8 && haveAvx2() && fits(u, du) && fits(v, dv)) {
+        sampleRunAvx2(rows, stride, static_cast<int32_t>(u), static_cast<int32_t>(v),
+                      static_cast<int32_t>(du), static_cast<int32_t>(dv), lastX, lastY, out, n);
+        return true;
+    }
+#endif
+    return false;
+}
+
 }  // namespace
 
 bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
@@ -1454,6 +1507,11 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         const uint8_t* rows = in.rows();
         const size_t pitch = static_cast<size_t>(in.pitch());
         auto* px = reinterpret_cast<uint32_t*>(to) + from0;
+        if (white && !in.argb() &&
+            sampleRun(reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), fu, fv,
+                      du, dv, lastX, lastY, px, to1 - from0)) {
+            continue;
+        }
         for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
             int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
             int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
