@@ -726,16 +726,18 @@ __attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t*
 __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
                                                     const uint32_t* under, uint32_t* out, int n) {
     int x = 0;
+    // The columns in 16.16 steps, eight at a time (wrapping as the single steps would).
+    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(pos)),
+                                  _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                     _mm256_set1_epi32(static_cast<int>(step))));
+    const __m256i step8 = _mm256_set1_epi32(static_cast<int>(step * 8));
     for (; x + 8 <= n; x += 8) {
-        alignas(32) uint32_t eight[8];
-        for (uint32_t& p : eight) {
-            p = s[pos >> 16];
-            pos += step;
-        }
+        __m256i s8 =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), _mm256_srli_epi32(at, 16), 4);
         __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + x),
-            blendEight<true>(_mm256_load_si256(reinterpret_cast<const __m256i*>(eight)), d8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<true>(s8, d8));
+        at = _mm256_add_epi32(at, step8);
+        pos += step * 8;
     }
     for (; x < n; ++x, pos += step) {
         out[x] = blendOneScaled(s[pos >> 16], under[x]);
