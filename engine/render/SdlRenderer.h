@@ -23,7 +23,9 @@ namespace qb {
 // sent to SDL when it ends: what lies outside the clip or under an opaque picture drawn later
 // never reaches SDL, nor do the transparent parts of a picture copied one to one. Pictures whose
 // every pixel is opaque are copied without blending; the software renderer keeps them in its
-// frame's own pixel order, so that such a copy is a plain row copy.
+// frame's own pixel order, so that such a copy is a plain row copy. Into its headless frame the
+// software renderer blends translucent pictures itself, with SDL's arithmetic, several times as
+// fast as SDL's blitters (see blendIntoFrame).
 class SdlRenderer : public Renderer {
 public:
     // How many quads took each path since the last beginFrame (tests, benchmarks).
