@@ -689,15 +689,17 @@ __attribute__((target("avx2"))) inline __m256i blendEight(__m256i s, __m256i d) 
     const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
                                              2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     __m256i sw = _mm256_shuffle_epi8(s, toFrame);
+    // Most runs of a picture are all opaque or all clear.
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testc_si256(s, alphaBytes)) {
+        return sw;
+    }
+    if (_mm256_testz_si256(s, alphaBytes)) {
+        return d;
+    }
     __m256i alpha = _mm256_srli_epi32(s, 24);
     __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
     __m256i clear = _mm256_cmpeq_epi32(alpha, z);
-    if (_mm256_movemask_epi8(opaque) == -1) {
-        return sw;
-    }
-    if (_mm256_movemask_epi8(clear) == -1) {
-        return d;
-    }
     __m256i mixed = _mm256_packus_epi16(
         blendFour<Scaled>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
         blendFour<Scaled>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
