@@ -609,6 +609,7 @@ void SdlRenderer::flush() {
 
 namespace {
 
+#ifdef QB_HAVE_AVX2_BLEND
 // SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
 // here with the same arithmetic, pixel for pixel: it blends a copy one to one as
 // d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
@@ -646,7 +647,6 @@ inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
     return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
 }
 
-#ifdef QB_HAVE_AVX2_BLEND
 bool haveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
@@ -728,18 +728,18 @@ __attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t*
 __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
                                                     const uint32_t* under, uint32_t* out, int n) {
     int x = 0;
-    // The columns in 16.16 steps, eight at a time (wrapping as the single steps would).
-    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(pos)),
-                                  _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                     _mm256_set1_epi32(static_cast<int>(step))));
-    const __m256i step8 = _mm256_set1_epi32(static_cast<int>(step * 8));
     for (; x + 8 <= n; x += 8) {
+        // Picked one by one: faster than a gather here.
+        uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
+                 p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
+        pos = p7 + step;
         __m256i s8 =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), _mm256_srli_epi32(at, 16), 4);
+            _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
+                              static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
+                              static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
+                              static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
         __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<true>(s8, d8));
-        at = _mm256_add_epi32(at, step8);
-        pos += step * 8;
     }
     for (; x < n; ++x, pos += step) {
         out[x] = blendOneScaled(s[pos >> 16], under[x]);
@@ -802,7 +802,8 @@ bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int strid
 
 }  // namespace
 
-bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
+bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
+                                 [[maybe_unused]] const DrawList::Piece& piece) {
 #ifndef QB_HAVE_AVX2_BLEND
     return false;
 #else
