@@ -614,8 +614,9 @@ namespace {
 // here with the same arithmetic, pixel for pixel: it blends a copy one to one as
 // d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
 // alpha copied and one of none left out; a stretched copy as s * a / 255 + d * (255 - a) / 255,
-// each term cut down. Its blitters take 1.6 ns a pixel; eight pixels a step here, a fraction of
-// that. Only with AVX2: narrower steps are no faster than SDL's own.
+// each term cut down (as SDL 2.26 does it, found by comparing every case with it;
+// tests/engine/culling_test.cpp compares frames). Its blitters take 1.6 ns a pixel; eight
+// pixels a step here, a fraction of that. Only with AVX2: narrower steps are no faster.
 inline uint32_t toFrameOrder(uint32_t s) {
     return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
 }
