@@ -8,6 +8,11 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QB_HAVE_AVX2_BLEND 1
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/PictureDecoder.h"
 #include "engine/render/PictureHeader.h"
@@ -310,6 +315,9 @@ SdlRenderer::~SdlRenderer() {
     if (fillTile_) {
         SDL_DestroyTexture(fillTile_);
     }
+    if (scratch_) {
+        SDL_DestroyTexture(scratch_);
+    }
     releaseTextures();
     for (auto& k : spareKept_) {
         if (k) {
@@ -596,9 +604,12 @@ void SdlRenderer::flush() {
             emit(d, DrawList::Piece{});
         }
     } else {
+        // The headless frame is memory of ours: pictures are blended into it here.
+        ownFrame_ = software_ && surface_ && !passTarget_;
         for (const DrawList::Piece& piece : list_.resolve()) {
             emit(draws_[piece.item], piece);
         }
+        ownFrame_ = false;
     }
     if (passTarget_) {
         // Opaque all over, the target is copied without blending where it is shown.
@@ -607,6 +618,278 @@ void SdlRenderer::flush() {
     }
     list_.begin(list_.surface(), list_.clip());
     draws_.clear();
+}
+
+namespace {
+
+#ifdef QB_HAVE_AVX2_BLEND
+// SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
+// here with the same arithmetic, pixel for pixel: it blends a copy one to one as
+// d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
+// alpha copied and one of none left out; a stretched copy as s * a / 255 + d * (255 - a) / 255,
+// each term cut down (as SDL 2.26 does it, found by comparing every case with it;
+// tests/engine/culling_test.cpp compares frames). Its blitters take 1.6 ns a pixel; eight
+// pixels a step here, a fraction of that. Only with AVX2: narrower steps are no faster.
+inline uint32_t toFrameOrder(uint32_t s) {
+    return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
+}
+
+inline uint32_t div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;  // x / 255 for every x up to 255 * 255
+}
+
+inline uint32_t blendOne(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 255) {
+        return toFrameOrder(s);
+    }
+    if (a == 0) {
+        return d;
+    }
+    uint32_t na = 256 - a;
+    auto mix = [&](int from, int to) {
+        return ((((d >> to) & 0xffu) * na + ((s >> from) & 0xffu) * a) >> 8) << to;
+    };
+    return ((a + (((d >> 24) * (255 - a)) >> 8)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
+}
+
+inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24, na = 255 - a;
+    auto mix = [&](int from, int to) {
+        return (div255(((s >> from) & 0xffu) * a) + div255(((d >> to) & 0xffu) * na)) << to;
+    };
+    return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels (two of each half of the register), a channel a 16-bit lane; `s16` in the frame's
+// order already. The alpha lane is worked by the colour lanes' formula with its terms changed
+// so that it gives the alpha's (a * 256 + da * (255 - a), or a * 255 + da * (255 - a)
+// stretched).
+template <bool Scaled>
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s16, __m256i d16) {
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                         6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    __m256i a = _mm256_shuffle_epi8(s16, spreadAlpha);
+    if constexpr (!Scaled) {
+        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(256), alphaLanes);
+        __m256i wd = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+        wd = _mm256_sub_epi16(wd, _mm256_and_si256(alphaLanes, _mm256_set1_epi16(1)));
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(d16, wd), _mm256_mullo_epi16(sa, a)), 8);
+    } else {
+        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(255), alphaLanes);
+        return _mm256_add_epi16(
+            div255(_mm256_mullo_epi16(sa, a)),
+            div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+    }
+}
+
+// Eight pixels `s` (RGBA) over `d` (the frame's order), into the frame's order.
+template <bool Scaled>
+__attribute__((target("avx2"))) inline __m256i blendEight(__m256i s, __m256i d) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
+                                             2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    __m256i sw = _mm256_shuffle_epi8(s, toFrame);
+    // Most runs of a picture are all opaque or all clear.
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testc_si256(s, alphaBytes)) {
+        return sw;
+    }
+    if (_mm256_testz_si256(s, alphaBytes)) {
+        return d;
+    }
+    __m256i alpha = _mm256_srli_epi32(s, 24);
+    __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+    __m256i clear = _mm256_cmpeq_epi32(alpha, z);
+    __m256i mixed = _mm256_packus_epi16(
+        blendFour<Scaled>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
+        blendFour<Scaled>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
+    if constexpr (Scaled) {
+        return mixed;  // its arithmetic gives full and no alpha exactly already
+    }
+    mixed = _mm256_blendv_epi8(mixed, sw, opaque);
+    return _mm256_blendv_epi8(mixed, d, clear);
+}
+
+// `s` over `under`, into `out`.
+__attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t* under,
+                                              uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<false>(s8, d8));
+    }
+    for (; x < n; ++x) {
+        out[x] = blendOne(s[x], under[x]);
+    }
+}
+
+// A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
+__attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
+                                                    const uint32_t* under, uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        // Picked one by one: faster than a gather here.
+        uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
+                 p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
+        pos = p7 + step;
+        __m256i s8 =
+            _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
+                              static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
+                              static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
+                              static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
+        __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<true>(s8, d8));
+    }
+    for (; x < n; ++x, pos += step) {
+        out[x] = blendOneScaled(s[pos >> 16], under[x]);
+    }
+}
+#endif
+
+#ifdef QB_HAVE_AVX2_BLEND
+// Eight pixels a step, gathered from where the steps land.
+__attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
+                                                   int32_t v, int32_t du, int32_t dv, int lastX,
+                                                   int lastY, uint32_t* out, int n) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vu =
+        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv =
+        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(lastX),
+                  maxY = _mm256_set1_epi32(lastY), across = _mm256_set1_epi32(stride);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+        __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows), at, 4));
+        vu = _mm256_add_epi32(vu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+    }
+    u += static_cast<int32_t>(x) * du;
+    v += static_cast<int32_t>(x) * dv;
+    for (; x < n; ++x, u += du, v += dv) {
+        out[x] = rows[static_cast<size_t>(std::clamp(v >> 16, 0, lastY)) * stride +
+                      static_cast<size_t>(std::clamp(u >> 16, 0, lastX))];
+    }
+}
+#endif
+
+// A run of `n` pixels of a turned copy sampled from RGBA rows (`stride` pixels apart) as it
+// steps through them in 16.16 fixed point; false when it is left to the caller.
+bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int stride,
+               [[maybe_unused]] int64_t u, [[maybe_unused]] int64_t v, [[maybe_unused]] int64_t du,
+               [[maybe_unused]] int64_t dv, [[maybe_unused]] int lastX, [[maybe_unused]] int lastY,
+               [[maybe_unused]] uint32_t* out, [[maybe_unused]] int n) {
+#ifdef QB_HAVE_AVX2_BLEND
+    auto fits = [n](int64_t from, int64_t step) {
+        int64_t to = from + step * (n + 8);
+        constexpr int64_t kLimit = int64_t{1} << 30;
+        return from > -kLimit && from < kLimit && to > -kLimit && to < kLimit;
+    };
+    if (n >= 8 && haveAvx2() && fits(u, du) && fits(v, dv)) {
+        sampleRunAvx2(rows, stride, static_cast<int32_t>(u), static_cast<int32_t>(v),
+                      static_cast<int32_t>(du), static_cast<int32_t>(dv), lastX, lastY, out, n);
+        return true;
+    }
+#endif
+    return false;
+}
+
+}  // namespace
+
+bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
+                                 [[maybe_unused]] const DrawList::Piece& piece) {
+#ifndef QB_HAVE_AVX2_BLEND
+    return false;
+#else
+    if (!ownFrame_ || !(d.color == Color4{255, 255, 255, 255}) || !haveAvx2()) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(d.handle, &format, &access, &tw, &th) != 0 ||
+        format != SDL_PIXELFORMAT_RGBA32 || access != SDL_TEXTUREACCESS_STREAMING) {
+        return false;
+    }
+    PixelRect src = piece.src, dst = piece.dst;
+    if (piece.whole) {
+        src = {d.src.x, d.src.y, d.src.w, d.src.h};
+        dst = {static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
+               static_cast<int>(d.dst.h)};
+        // SDL clips a stretched copy by its own rounding: only one wholly inside is done here.
+        if (!list_.clip().contains(dst) || !PixelRect{0, 0, tw, th}.contains(src)) {
+            return false;
+        }
+    }
+    if (src.empty() || dst.empty()) {
+        return true;
+    }
+    const bool scaled = src.w != dst.w || src.h != dst.h;
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
+        if (!scratch_) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    }
+    // What SDL still holds back lands first; then its frame and the picture are plain memory.
+    SDL_RenderFlush(renderer_);
+    SDL_Rect all{0, 0, tw, th}, at{dst.x, dst.y, dst.w, dst.h};
+    void *pixels = nullptr, *outPixels = nullptr;
+    int pitch = 0, outPitch = 0;
+    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+        return false;
+    }
+    if (SDL_LockTexture(scratch_, &at, &outPixels, &outPitch) != 0) {
+        SDL_UnlockTexture(d.handle);
+        return false;
+    }
+    auto rowOf = [](void* base, int stride, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
+                                           static_cast<size_t>(y) * stride);
+    };
+    const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
+    const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
+    uint32_t posY = stepY / 2;
+    for (int y = 0; y < dst.h; ++y, posY += stepY) {
+        const uint32_t* under = rowOf(surface_->pixels, surface_->pitch, dst.y + y) + dst.x;
+        uint32_t* out = rowOf(outPixels, outPitch, y);
+        if (!scaled) {
+            blendRow(rowOf(pixels, pitch, src.y + y) + src.x, under, out, dst.w);
+        } else {
+            blendRowScaled(rowOf(pixels, pitch, src.y + static_cast<int>(posY >> 16)) + src.x,
+                           stepX / 2, stepX, under, out, dst.w);
+        }
+    }
+    SDL_UnlockTexture(scratch_);
+    SDL_UnlockTexture(d.handle);
+    // Then put in place by SDL as a plain copy (so that what the frame is sent stays a record
+    // of every pixel written into it).
+    SDL_FRect f{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                static_cast<float>(dst.h)};
+    SDL_RenderCopyF(renderer_, scratch_, &at, &f);
+    return true;
+#endif
 }
 
 void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
@@ -645,6 +928,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderGeometry(renderer_, nullptr, d.v, 4, kQuadIndices, 6);
             return;
         case Draw::Kind::Copy:
+            if (blendIntoFrame(d, piece)) {
+                return;
+            }
             prepare(d.color, true);
             if (piece.whole) {
                 SDL_RenderCopyF(renderer_, d.handle, &d.src, &d.dst);
@@ -1317,6 +1603,11 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         const uint8_t* rows = in.rows();
         const size_t pitch = static_cast<size_t>(in.pitch());
         auto* px = reinterpret_cast<uint32_t*>(to) + from0;
+        if (white && !in.argb() &&
+            sampleRun(reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), fu, fv,
+                      du, dv, lastX, lastY, px, to1 - from0)) {
+            continue;
+        }
         for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
             int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
             int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
@@ -1638,6 +1929,9 @@ size_t SdlRenderer::keptBytes() const {
     size_t sum = compositeSize_.area() * 4;
     if (fillTile_) {
         sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
+    }
+    if (scratch_) {
+        sum += static_cast<size_t>(surface_->w) * surface_->h * 4;
     }
     for (const SdlTexture* tex : withKept_) {
         for (const auto& k : tex->kept) {

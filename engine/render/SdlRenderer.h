@@ -24,7 +24,9 @@ namespace qb {
 // sent to SDL when it ends: what lies outside the clip or under an opaque picture drawn later
 // never reaches SDL, nor do the transparent parts of a picture copied one to one. Pictures whose
 // every pixel is opaque are copied without blending; the software renderer keeps them in its
-// frame's own pixel order, so that such a copy is a plain row copy.
+// frame's own pixel order, so that such a copy is a plain row copy. Into its headless frame the
+// software renderer blends translucent pictures itself, with SDL's arithmetic, several times as
+// fast as SDL's blitters (see blendIntoFrame).
 class SdlRenderer : public Renderer {
 public:
     // How many quads took each path since the last beginFrame (tests, benchmarks).
@@ -61,7 +63,7 @@ public:
     // composed (tests, to compare the frames the two ways give).
     void setDrawsEverything(bool on) { drawsEverything_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
-    // picture of the frame and the fill tile.
+    // picture of the frame, the fill tile and what it blends into.
     size_t keptBytes() const;
     void awaitPictures();
 
@@ -101,6 +103,9 @@ private:
     bool overlapsMarked(const PixelRect& box) const;
     static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
+    // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
+    // false when it is not one that can be (then SDL draws it).
+    bool blendIntoFrame(const Draw& d, const DrawList::Piece& piece);
     bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
@@ -142,6 +147,9 @@ private:
     uint64_t frame_ = 0;
     uint64_t versions_ = 0;
     bool drawsEverything_ = false;
+    bool ownFrame_ = false;  // the pass being sent is the headless frame's
+    // Where blendIntoFrame puts what it blends, at the frame's own place and size.
+    SDL_Texture* scratch_ = nullptr;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;

@@ -35,6 +35,22 @@ protected:
         arrow.fill(0, 0, 4, 8, {250, 250, 0, 255});
         arrow.fill(4, 2, 8, 4, {250, 250, 0, 160});
         writePng("arrow.png", arrow);
+        // Opaque inside, a rim whose alpha runs through every value, clear corners: the
+        // renderer's own blending of every kind of pixel.
+        Image glass(32, 24, {0, 0, 0, 0});
+        for (int y = 0; y < glass.height(); ++y) {
+            for (int x = 0; x < glass.width(); ++x) {
+                bool inside = x >= 6 && x < 26 && y >= 5 && y < 19;
+                bool corner = (x < 3 || x >= 29) && (y < 3 || y >= 21);
+                uint8_t a = inside ? 255 : static_cast<uint8_t>(y * 32 + x);
+                if (!corner) {
+                    glass.set(x, y,
+                              {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(255 - y * 9),
+                               static_cast<uint8_t>(x * y), a});
+                }
+            }
+        }
+        writePng("glass.png", glass);
     }
 
     // The scene, and what moves in it at frame f.
@@ -66,9 +82,34 @@ protected:
         };
         return s;
     }
+    // Translucent pictures with opaque insides moving, stretched and swelling over a background
+    // that moves too, partly out of the window at times.
+    static Scene1 makeBlends() {
+        Scene1 s{Scene::create(), nullptr};
+        auto add = [&s](const char* path) {
+            auto sp = Sprite::create(path);
+            s.scene->addChild(sp);
+            return sp;
+        };
+        auto bg = add("bg.png");
+        auto moving = add("glass.png");
+        auto swelling = add("glass.png");
+        auto stretched = add("glass.png");
+        stretched->setScale(1.7f, 0.6f);
+        auto over = add("parts.png");
+        s.step = [=](int f) {
+            bg->setPosition({kWidth / 2.0f + static_cast<float>(f % 3), kHeight / 2.0f});
+            moving->setPosition({static_cast<float>(f % 70) - 3, 12 + static_cast<float>(f % 5)});
+            swelling->setPosition({40, 30});
+            swelling->setScale(0.8f + static_cast<float>(f % 12) * 0.09f);
+            stretched->setPosition({20 + static_cast<float>(f % 9), 36});
+            over->setPosition({30 + static_cast<float>(f % 4), 20});
+        };
+        return s;
+    }
 
-    std::vector<Image> frames(int count) {
-        Scene1 s = make();
+    std::vector<Image> frames(int count, Scene1 (*maker)() = make) {
+        Scene1 s = maker();
         std::vector<Image> out;
         for (int f = 0; f < count; ++f) {
             s.step(f);
@@ -82,6 +123,19 @@ protected:
     }
     size_t keptAt39 = 0;
     int composedBy39 = 0;
+
+    // The same frames drawn with every quad sent to SDL whole.
+    void expectSameAsDrawingEverything(const std::vector<Image>& fast, Scene1 (*maker)()) {
+        auto plain = SdlRenderer::createSoftware(kWidth, kHeight);
+        ASSERT_TRUE(plain);
+        plain->setDrawsEverything(true);
+        useRenderer(std::move(plain));
+        std::vector<Image> whole = frames(static_cast<int>(fast.size()), maker);
+        for (size_t f = 0; f < fast.size(); ++f) {
+            SCOPED_TRACE(f);
+            ASSERT_TRUE(imagesMatch("culling-" + std::to_string(f), whole[f], fast[f], 0));
+        }
+    }
 };
 
 TEST_F(CullingTest, LeavingOutCuttingAndComposingChangeNoPixel) {
@@ -90,15 +144,13 @@ TEST_F(CullingTest, LeavingOutCuttingAndComposingChangeNoPixel) {
     // By then the bottom of the frame is composed (and the mirrored arrow kept).
     EXPECT_GT(composedBy39, 0);
     EXPECT_GE(keptAt39, static_cast<size_t>(kWidth * kHeight * 4 + 12 * 8 * 4));
-    auto plain = SdlRenderer::createSoftware(kWidth, kHeight);
-    ASSERT_TRUE(plain);
-    plain->setDrawsEverything(true);
-    useRenderer(std::move(plain));
-    std::vector<Image> whole = frames(kFrames);
-    for (int f = 0; f < kFrames; ++f) {
-        SCOPED_TRACE(f);
-        ASSERT_TRUE(imagesMatch("culling-" + std::to_string(f), whole[f], fast[f], 0));
-    }
+    expectSameAsDrawingEverything(fast, make);
+}
+
+// Translucent pictures are blended by the renderer itself into the frame, one to one and
+// stretched: exactly as SDL blends them.
+TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
+    expectSameAsDrawingEverything(frames(72, makeBlends), makeBlends);
 }
 
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
