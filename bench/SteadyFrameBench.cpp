@@ -16,6 +16,7 @@
 #include "bench/RawFrameReplay.h"
 #include "bench/ScreenCatalog.h"
 #include "bench/SdlCallRecorder.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
 
 namespace qb::bench {
@@ -94,11 +95,17 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     double quads = 0, fills = 0, worstFills = 0;
     int recorded = 0;
     uint64_t asked = 0;
+    // The frame recorded for the bare replay is drawn with SDL blending every translucent
+    // picture, as it would without the engine's own blending: the replay then does all the
+    // drawing the frame does, and the guard sees only what the engine adds beyond it.
+    auto& sdl = static_cast<SdlRenderer&>(stage.renderer());
     auto recordOne = [&] {
         ++asked;
+        sdl.setBlendsItself(false);
         SdlCallRecorder::start();
         host->step(1);
         last = SdlCallRecorder::stop();
+        sdl.setBlendsItself(true);
         raw.prepare(last);
         quads += static_cast<double>(std::count_if(last.begin(), last.end(), [](const auto& c) {
             using Op = SdlCallRecorder::Call::Op;

@@ -605,7 +605,7 @@ void SdlRenderer::flush() {
         }
     } else {
         // The headless frame is memory of ours: pictures are blended into it here.
-        ownFrame_ = software_ && surface_ && !passTarget_;
+        ownFrame_ = blendsItself_ && software_ && surface_ && !passTarget_;
         for (const DrawList::Piece& piece : list_.resolve()) {
             emit(draws_[piece.item], piece);
         }

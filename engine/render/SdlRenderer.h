@@ -62,6 +62,10 @@ public:
     // Every quad reaches SDL whole and as asked: nothing left out or cut, no copies kept, nothing
     // composed (tests, to compare the frames the two ways give).
     void setDrawsEverything(bool on) { drawsEverything_ = on; }
+    // Whether the headless frame's translucent pictures are blended by the engine (where the
+    // processor allows) or by SDL; on by default. Off, a frame's SDL calls are what SDL alone
+    // would be asked to draw (the benchmark's bare replay).
+    void setBlendsItself(bool on) { blendsItself_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
     // picture of the frame, the fill tile and what it blends into.
     size_t keptBytes() const;
@@ -147,6 +151,7 @@ private:
     uint64_t frame_ = 0;
     uint64_t versions_ = 0;
     bool drawsEverything_ = false;
+    bool blendsItself_ = true;
     bool ownFrame_ = false;  // the pass being sent is the headless frame's
     // Where blendIntoFrame puts what it blends, at the frame's own place and size.
     SDL_Texture* scratch_ = nullptr;
