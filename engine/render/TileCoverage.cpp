@@ -1,6 +1,12 @@
 #include "engine/render/TileCoverage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qb {
 
@@ -20,6 +26,10 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
     }
     width_ = width;
     height_ = height;
+    // The alpha byte's bits in a pixel read as one word.
+    const int shift =
+        std::endian::native == std::endian::little ? 8 * alphaByte : 8 * (3 - alphaByte);
+    const uint32_t alpha = 0xFFu << shift;
     across_ = (width + kTile - 1) / kTile;
     down_ = (height + kTile - 1) / kTile;
     seen_.resize(static_cast<size_t>(across_) * 2);
@@ -28,17 +38,37 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
         std::fill(seen_.begin(), seen_.end(), 0);
         int y1 = std::min(height, (ty + 1) * kTile);
         for (int y = ty * kTile; y < y1; ++y) {
-            const uint8_t* a = rows + static_cast<size_t>(y) * pitch + alphaByte;
+            const uint8_t* row = rows + static_cast<size_t>(y) * pitch;
             for (int tx = 0; tx < across_; ++tx) {
                 int x0 = tx * kTile, x1 = std::min(width, x0 + kTile);
-                uint8_t any = 0, all = 255;
-                for (int x = x0; x < x1; ++x) {
-                    uint8_t v = a[static_cast<size_t>(x) * 4];
-                    any |= v;
-                    all &= v;
+                // Whole pixels or-ed and and-ed together, the alpha picked out at the end (a
+                // turned part's coverage is learnt every frame it turns).
+                uint32_t any = 0, all = ~0u;
+                int x = x0;
+#if defined(__SSE2__)
+                if (x1 - x0 == kTile) {
+                    const auto* at = reinterpret_cast<const __m128i*>(row + x0 * 4);
+                    __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
+                    __m128i c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
+                    __m128i o = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+                    __m128i n = _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
+                    o = _mm_or_si128(o, _mm_shuffle_epi32(o, _MM_SHUFFLE(1, 0, 3, 2)));
+                    o = _mm_or_si128(o, _mm_shuffle_epi32(o, _MM_SHUFFLE(2, 3, 0, 1)));
+                    n = _mm_and_si128(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(1, 0, 3, 2)));
+                    n = _mm_and_si128(n, _mm_shuffle_epi32(n, _MM_SHUFFLE(2, 3, 0, 1)));
+                    any = static_cast<uint32_t>(_mm_cvtsi128_si32(o));
+                    all = static_cast<uint32_t>(_mm_cvtsi128_si32(n));
+                    x = x1;
                 }
-                seen_[tx * 2] |= any != 0;
-                seen_[tx * 2 + 1] |= all != 255;
+#endif
+                for (; x < x1; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+                    any |= p;
+                    all &= p;
+                }
+                seen_[tx * 2] |= (any & alpha) != 0;
+                seen_[tx * 2 + 1] |= (all & alpha) != alpha;
             }
         }
         for (int tx = 0; tx < across_; ++tx) {

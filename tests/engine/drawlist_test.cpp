@@ -47,6 +47,39 @@ TEST(TileCoverage, TellsEmptyOpaqueAndMixedTiles) {
     EXPECT_FALSE(TileCoverage().known());
 }
 
+// One pixel decides a tile, wherever it lies in its row of the tile (the whole-tile rows are
+// read sixteen pixels at a time, a cut-off last tile one by one), and only its alpha counts.
+TEST(TileCoverage, OnePixelMakesATileMixedWhereverItLies) {
+    struct Case {
+        uint8_t fill, odd;
+        TileCoverage::Tile expected;
+    } cases[] = {
+        {255, 254, TileCoverage::Tile::Mixed},  // opaque but for one pixel
+        {0, 1, TileCoverage::Tile::Mixed},      // clear but for one pixel
+        {0, 0, TileCoverage::Tile::Empty},      // clear, the colours set: still clear
+        {255, 255, TileCoverage::Tile::Opaque},
+    };
+    const int w = 2 * T + 5, h = 3;
+    for (const Case& c : cases) {
+        for (int x : {0, 7, T - 1, T, 2 * T + 4}) {
+            std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0xAB);
+            for (size_t i = 3; i < px.size(); i += 4) {
+                px[i] = c.fill;
+            }
+            px[(static_cast<size_t>(1) * w + x) * 4 + 3] = c.odd;
+            TileCoverage t = TileCoverage::ofPixels(px.data(), w * 4, w, h, 3);
+            int tile = x / T;
+            EXPECT_EQ(t.at(tile, 0), c.expected) << int(c.fill) << " " << int(c.odd) << " at " << x;
+            for (int other = 0; other < t.tilesAcross(); ++other) {
+                if (other != tile) {
+                    EXPECT_EQ(t.at(other, 0),
+                              c.fill ? TileCoverage::Tile::Opaque : TileCoverage::Tile::Empty);
+                }
+            }
+        }
+    }
+}
+
 DrawList::Item copy(PixelRect dst, const TileCoverage* c = nullptr, bool occludes = true) {
     DrawList::Item it;
     it.kind = DrawList::Kind::Copy;
