@@ -1,10 +1,10 @@
 #include "engine/storage/FileStore.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/Log.h"
 #include "engine/storage/PosixFileOps.h"
 
@@ -14,25 +14,6 @@ namespace {
 
 constexpr const char* kFormat = "quibbleton-store";
 constexpr int kVersion = 1;
-
-uint32_t crc32(const std::string& data) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char ch : data) {
-        c = table[(c ^ ch) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
 
 std::string hex8(uint32_t v) {
     char buf[9];
