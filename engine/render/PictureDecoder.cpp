@@ -6,8 +6,11 @@
 #include "engine/core/LargeBlocks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +21,10 @@ namespace qb {
 PictureDecoder::PictureDecoder(int threads) : threads_(std::max(threads, 1)) {}
 
 PictureDecoder::~PictureDecoder() {
+    for (auto& job : waiting_) {
+        job->state = Job::State::Done;
+        job->error = "dropped";
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -35,63 +42,104 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::submit(std::shared_ptr<Job> job) {
-    {
-        std::lock_guard lock(mutex_);
-        job->state = Job::State::Queued;
-        queue_.push_back(std::move(job));
-        while (static_cast<int>(workers_.size()) < threads_) {
-            workers_.emplace_back([this] { work(); });
-        }
+    job->state = Job::State::Queued;
+    waiting_.push_back(std::move(job));
+    handOver();
+}
+
+bool PictureDecoder::handOver() {
+    if (waiting_.empty() && !giveBackWaiting_) {
+        return true;
     }
-    queued_.notify_one();
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    for (auto& job : waiting_) {
+        queue_.push_back(std::move(job));
+    }
+    waiting_.clear();
+    if (giveBackWaiting_) {
+        giveBackWaiting_ = false;
+        giveBack_ = true;
+        keepBytes_ = keepBytesWaiting_;
+    }
+    startWorkers();
+    lock.unlock();
+    queued_.notify_all();
+    return true;
+}
+
+void PictureDecoder::startWorkers() {
+    while (static_cast<int>(workers_.size()) < threads_) {
+        workers_.emplace_back([this] { work(); });
+    }
 }
 
 bool PictureDecoder::done(const Job& job) {
-    std::lock_guard lock(mutex_);
-    return job.state == Job::State::Done;
+    handOver();
+    return job.state.load(std::memory_order_acquire) == Job::State::Done;
 }
 
 void PictureDecoder::finish(const std::shared_ptr<Job>& job) {
+    if (auto at = std::find(waiting_.begin(), waiting_.end(), job); at != waiting_.end()) {
+        waiting_.erase(at);
+        job->state = Job::State::Running;
+        decode(*job);
+        job->state.store(Job::State::Done, std::memory_order_release);
+        return;
+    }
+    if (job->state.load(std::memory_order_acquire) == Job::State::Done) {
+        return;
+    }
     std::unique_lock lock(mutex_);
     if (job->state == Job::State::Queued) {
         queue_.erase(std::find(queue_.begin(), queue_.end(), job));
         job->state = Job::State::Running;
         lock.unlock();
         decode(*job);
-        lock.lock();
-        job->state = Job::State::Done;
+        job->state.store(Job::State::Done, std::memory_order_release);
         return;
     }
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
 }
 
 void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
+    auto drop = [&job] {
+        job->state = Job::State::Done;
+        job->error = "dropped";
+    };
+    if (auto at = std::find(waiting_.begin(), waiting_.end(), job); at != waiting_.end()) {
+        waiting_.erase(at);
+        drop();
+        return;
+    }
+    if (job->state.load(std::memory_order_acquire) == Job::State::Done) {
+        return;
+    }
     std::unique_lock lock(mutex_);
     if (job->state == Job::State::Queued) {
         queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-        job->state = Job::State::Done;
-        job->error = "dropped";
+        drop();
         return;
     }
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
 }
 
 void PictureDecoder::giveBackMemory(size_t keepBytes) {
-    {
-        std::lock_guard lock(mutex_);
-        giveBack_ = true;
-        keepBytes_ = keepBytes;
-        while (static_cast<int>(workers_.size()) < threads_) {
-            workers_.emplace_back([this] { work(); });
-        }
-    }
-    queued_.notify_one();
+    giveBackWaiting_ = true;
+    keepBytesWaiting_ = keepBytes;
+    handOver();
 }
 
 void PictureDecoder::work() {
 #if defined(__linux__)
     // Behind the main thread, which draws the frames meanwhile: on a busy machine the decoding
-    // gives way, not the game.
+    // gives way, not the game. As a batch thread a worker woken by the main thread does not take
+    // the main thread's processor from it (it would otherwise, for milliseconds, on a machine
+    // with no processor free).
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
 #endif
     std::unique_lock lock(mutex_);
@@ -114,7 +162,7 @@ void PictureDecoder::work() {
         lock.unlock();
         decode(*job);
         lock.lock();
-        job->state = Job::State::Done;
+        job->state.store(Job::State::Done, std::memory_order_release);
         finished_.notify_all();
     }
 }
@@ -146,6 +194,22 @@ void PictureDecoder::decode(Job& job) {
         return;
     }
     job.coverage.assign(rows, pitch, job.width, job.height, 3);
+    if (job.warmHeapBytes > 0) {
+        warmHeap(job.warmHeapBytes);
+    }
+}
+
+void PictureDecoder::warmHeap(size_t bytes) {
+    // Freed at once, the block stays in the heap (the heap is trimmed only once a screen has
+    // settled) with its pages in, for the next request of about its size.
+    auto* block = static_cast<volatile uint8_t*>(std::malloc(bytes));
+    if (!block) {
+        return;
+    }
+    for (size_t at = 0; at < bytes; at += 4096) {
+        block[at] = 0;
+    }
+    std::free(const_cast<uint8_t*>(block));
 }
 
 }  // namespace qb
