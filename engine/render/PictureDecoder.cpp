@@ -21,6 +21,7 @@ namespace qb {
 PictureDecoder::PictureDecoder(int threads) : threads_(std::max(threads, 1)) {}
 
 PictureDecoder::~PictureDecoder() {
+    releaseWorkers();
     for (auto& job : waiting_) {
         job->state = Job::State::Done;
         job->error = "dropped";
@@ -101,7 +102,12 @@ void PictureDecoder::finish(const std::shared_ptr<Job>& job) {
         job->state.store(Job::State::Done, std::memory_order_release);
         return;
     }
+    bool held = held_.load();
+    releaseWorkers();
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
+    if (held) {
+        holdWorkers();
+    }
 }
 
 void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
@@ -123,7 +129,22 @@ void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
         drop();
         return;
     }
+    bool held = held_.load();
+    releaseWorkers();
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
+    if (held) {
+        holdWorkers();
+    }
+}
+
+void PictureDecoder::holdWorkers() {
+    held_.store(true);
+}
+
+void PictureDecoder::releaseWorkers() {
+    if (held_.exchange(false)) {
+        held_.notify_all();
+    }
 }
 
 void PictureDecoder::giveBackMemory(size_t keepBytes) {
@@ -160,15 +181,63 @@ void PictureDecoder::work() {
         queue_.pop_front();
         job->state = Job::State::Running;
         lock.unlock();
-        decode(*job);
+        decode(*job, &held_);
         lock.lock();
         job->state.store(Job::State::Done, std::memory_order_release);
         finished_.notify_all();
     }
 }
 
-void PictureDecoder::decode(Job& job) {
-    SDL_Surface* raw = IMG_Load(job.path.c_str());
+namespace {
+
+void pass(const std::atomic<bool>* gate) {
+    if (gate) {
+        gate->wait(true);
+    }
+}
+
+// The file, read through a gate: decoders read a few kilobytes at a time, so a worker pauses
+// soon after it is held.
+SDL_RWops* gatedFile(const std::string& path, const std::atomic<bool>* gate) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file || !gate) {
+        return file;
+    }
+    SDL_RWops* gated = SDL_AllocRW();
+    if (!gated) {
+        return file;
+    }
+    gated->type = SDL_RWOPS_UNKNOWN;
+    gated->hidden.unknown.data1 = file;
+    gated->hidden.unknown.data2 = const_cast<std::atomic<bool>*>(gate);
+    gated->size = [](SDL_RWops* rw) -> Sint64 {
+        return SDL_RWsize(static_cast<SDL_RWops*>(rw->hidden.unknown.data1));
+    };
+    gated->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        return SDL_RWseek(static_cast<SDL_RWops*>(rw->hidden.unknown.data1), offset, whence);
+    };
+    gated->read = [](SDL_RWops* rw, void* to, size_t size, size_t count) -> size_t {
+        pass(static_cast<const std::atomic<bool>*>(rw->hidden.unknown.data2));
+        return SDL_RWread(static_cast<SDL_RWops*>(rw->hidden.unknown.data1), to, size, count);
+    };
+    gated->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+    gated->close = [](SDL_RWops* rw) -> int {
+        int result = SDL_RWclose(static_cast<SDL_RWops*>(rw->hidden.unknown.data1));
+        SDL_FreeRW(rw);
+        return result;
+    };
+    return gated;
+}
+
+}  // namespace
+
+void PictureDecoder::decode(Job& job, const std::atomic<bool>* gate) {
+    SDL_RWops* file = gatedFile(job.path, gate);
+    // Typed by its name, as IMG_Load does.
+    size_t dot = job.path.find_last_of('.');
+    std::string type = dot == std::string::npos ? "" : job.path.substr(dot + 1);
+    SDL_Surface* raw =
+        file ? IMG_LoadTyped_RW(file, 1, type.empty() ? nullptr : type.c_str()) : nullptr;
     if (!raw) {
         job.error = std::string("cannot decode: ") + IMG_GetError();
         return;
@@ -186,6 +255,7 @@ void PictureDecoder::decode(Job& job) {
         pitch = job.width * 4;
     }
     std::string error;
+    pass(gate);
     job.ok = pixels::copyAs(raw, rows, pitch, job.order, error);
     SDL_FreeSurface(raw);
     if (!job.ok) {
@@ -195,6 +265,7 @@ void PictureDecoder::decode(Job& job) {
     }
     job.coverage.assign(rows, pitch, job.width, job.height, 3);
     if (job.warmHeapBytes > 0) {
+        pass(gate);
         warmHeap(job.warmHeapBytes);
     }
 }

@@ -72,9 +72,14 @@ public:
     // Hands the workers what earlier calls could not, if the lock is free now; true when nothing
     // is left waiting. Every call above tries it too.
     bool handOver();
+    // While the drawing thread draws a frame, workers pause at their next read of a file (or
+    // step of a picture): a GPU driver that rasterizes on every processor finishes the frame
+    // late when two of them are decoding. A job wanted now is finished regardless.
+    void holdWorkers();
+    void releaseWorkers();
 
-    // The decoding itself, on whatever thread calls it.
-    static void decode(Job& job);
+    // The decoding itself, on whatever thread calls it; a worker passes `gate` between steps.
+    static void decode(Job& job, const std::atomic<bool>* gate = nullptr);
     static void warmHeap(size_t bytes);
 
 private:
@@ -92,6 +97,7 @@ private:
     size_t keepBytes_ = 0;
     // The caller's side: jobs and a request the lock was taken for.
     std::vector<std::shared_ptr<Job>> waiting_;
+    std::atomic<bool> held_ = false;
     bool giveBackWaiting_ = false;
     size_t keepBytesWaiting_ = 0;
 };

@@ -351,6 +351,9 @@ void SdlRenderer::endFrame() {
     } else {
         SDL_RenderFlush(renderer_);
     }
+    if (decoder_) {
+        decoder_->releaseWorkers();
+    }
 }
 
 void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
@@ -1540,6 +1543,9 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
 void SdlRenderer::finishPictures(bool wait) {
     if (decoder_) {
         decoder_->handOver();  // what the decoder's lock kept back last time
+        if (!wait) {
+            decoder_->holdWorkers();  // until the frame is out (endFrame)
+        }
     }
     size_t budget = wait ? SIZE_MAX : software_ ? kMadePerFrame : kUploadPerFrame;
     for (size_t i = 0; i < pending_.size();) {
