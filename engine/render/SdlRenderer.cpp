@@ -1458,6 +1458,16 @@ bool SdlRenderer::makeSoftwareTexture(SdlTexture& tex) {
     return true;
 }
 
+bool SdlRenderer::startSoftwarePicture(SdlTexture& tex) {
+    if (makeSoftwareTexture(tex)) {
+        return true;
+    }
+    log::error("texture '" + tex.pending->path + "': " + tex.pending->error);
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+    return false;
+}
+
 void SdlRenderer::finishPicture(SdlTexture& tex, bool wait) {
     size_t unlimited = SIZE_MAX;
     advancePicture(tex, wait, unlimited);
@@ -1475,10 +1485,7 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
         }
         size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
         budget = bytes >= budget ? 0 : budget - bytes;
-        if (!makeSoftwareTexture(tex)) {
-            log::error("texture '" + job->path + "': " + job->error);
-            tex.pending.reset();
-            std::erase(pending_, &tex);
+        if (!startSoftwarePicture(tex)) {
             return true;
         }
     }
@@ -1545,6 +1552,15 @@ void SdlRenderer::finishPictures(bool wait) {
         decoder_->handOver();  // what the decoder's lock kept back last time
         if (!wait) {
             decoder_->holdWorkers();  // until the frame is out (endFrame)
+        }
+    }
+    if (wait) {
+        // Every texture made first, so that the decoder's threads share their rows.
+        for (size_t i = 0; i < pending_.size();) {
+            SdlTexture& tex = *pending_[i];
+            if (!tex.awaitingMemory || startSoftwarePicture(tex)) {
+                ++i;  // one that cannot be made leaves pending_
+            }
         }
     }
     size_t budget = wait ? SIZE_MAX : software_ ? kMadePerFrame : kUploadPerFrame;

@@ -104,6 +104,8 @@ private:
     // A prepared picture's software texture, locked, its rows sent to the decoder; false (the
     // job's error set) when SDL cannot make it.
     bool makeSoftwareTexture(SdlTexture& tex);
+    // As makeSoftwareTexture; one that cannot be made is said and leaves the pending pictures.
+    bool startSoftwarePicture(SdlTexture& tex);
     // Puts the decoded rows in place: now (waiting for them if need be), or only if they are in.
     void finishPicture(SdlTexture& tex, bool wait);
     // As far as `budget` bytes of GPU upload go; true once it is finished.
