@@ -6,7 +6,9 @@
 #include "engine/core/LargeBlocks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -17,6 +19,16 @@
 #endif
 
 namespace qb {
+
+namespace {
+
+int64_t nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 PictureDecoder::PictureDecoder(int threads) : threads_(std::max(threads, 1)) {}
 
@@ -102,12 +114,9 @@ void PictureDecoder::finish(const std::shared_ptr<Job>& job) {
         job->state.store(Job::State::Done, std::memory_order_release);
         return;
     }
-    bool held = held_.load();
-    releaseWorkers();
+    int64_t heldUntil = heldUntil_.exchange(0);  // the job's worker may be held
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
-    if (held) {
-        holdWorkers();
-    }
+    heldUntil_.store(heldUntil);
 }
 
 void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
@@ -129,22 +138,17 @@ void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
         drop();
         return;
     }
-    bool held = held_.load();
-    releaseWorkers();
+    int64_t heldUntil = heldUntil_.exchange(0);  // the job's worker may be held
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
-    if (held) {
-        holdWorkers();
-    }
+    heldUntil_.store(heldUntil);
 }
 
 void PictureDecoder::holdWorkers() {
-    held_.store(true);
+    heldUntil_.store(nanosecondsNow() + kHeldAtMost);
 }
 
 void PictureDecoder::releaseWorkers() {
-    if (held_.exchange(false)) {
-        held_.notify_all();
-    }
+    heldUntil_.store(0);
 }
 
 void PictureDecoder::giveBackMemory(size_t keepBytes) {
@@ -181,7 +185,7 @@ void PictureDecoder::work() {
         queue_.pop_front();
         job->state = Job::State::Running;
         lock.unlock();
-        decode(*job, &held_);
+        decode(*job, &heldUntil_);
         lock.lock();
         job->state.store(Job::State::Done, std::memory_order_release);
         finished_.notify_all();
@@ -190,15 +194,23 @@ void PictureDecoder::work() {
 
 namespace {
 
-void pass(const std::atomic<bool>* gate) {
-    if (gate) {
-        gate->wait(true);
+// Waits while the gate holds (a short sleep at a time: a hold ends by itself).
+void pass(const std::atomic<int64_t>* gate) {
+    if (!gate) {
+        return;
+    }
+    for (;;) {
+        int64_t left = gate->load(std::memory_order_relaxed) - nanosecondsNow();
+        if (left <= 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(left, 500'000)));
     }
 }
 
 // The file, read through a gate: decoders read a few kilobytes at a time, so a worker pauses
 // soon after it is held.
-SDL_RWops* gatedFile(const std::string& path, const std::atomic<bool>* gate) {
+SDL_RWops* gatedFile(const std::string& path, const std::atomic<int64_t>* gate) {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file || !gate) {
         return file;
@@ -209,7 +221,7 @@ SDL_RWops* gatedFile(const std::string& path, const std::atomic<bool>* gate) {
     }
     gated->type = SDL_RWOPS_UNKNOWN;
     gated->hidden.unknown.data1 = file;
-    gated->hidden.unknown.data2 = const_cast<std::atomic<bool>*>(gate);
+    gated->hidden.unknown.data2 = const_cast<std::atomic<int64_t>*>(gate);
     gated->size = [](SDL_RWops* rw) -> Sint64 {
         return SDL_RWsize(static_cast<SDL_RWops*>(rw->hidden.unknown.data1));
     };
@@ -217,7 +229,7 @@ SDL_RWops* gatedFile(const std::string& path, const std::atomic<bool>* gate) {
         return SDL_RWseek(static_cast<SDL_RWops*>(rw->hidden.unknown.data1), offset, whence);
     };
     gated->read = [](SDL_RWops* rw, void* to, size_t size, size_t count) -> size_t {
-        pass(static_cast<const std::atomic<bool>*>(rw->hidden.unknown.data2));
+        pass(static_cast<const std::atomic<int64_t>*>(rw->hidden.unknown.data2));
         return SDL_RWread(static_cast<SDL_RWops*>(rw->hidden.unknown.data1), to, size, count);
     };
     gated->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
@@ -231,7 +243,7 @@ SDL_RWops* gatedFile(const std::string& path, const std::atomic<bool>* gate) {
 
 }  // namespace
 
-void PictureDecoder::decode(Job& job, const std::atomic<bool>* gate) {
+void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
     SDL_RWops* file = gatedFile(job.path, gate);
     // Typed by its name, as IMG_Load does.
     size_t dot = job.path.find_last_of('.');

@@ -74,12 +74,13 @@ public:
     bool handOver();
     // While the drawing thread draws a frame, workers pause at their next read of a file (or
     // step of a picture): a GPU driver that rasterizes on every processor finishes the frame
-    // late when two of them are decoding. A job wanted now is finished regardless.
+    // late when two of them are decoding. A hold ends by itself after kHeldAtMost (a present
+    // may also wait for the display), and a job wanted now is finished regardless.
     void holdWorkers();
     void releaseWorkers();
 
     // The decoding itself, on whatever thread calls it; a worker passes `gate` between steps.
-    static void decode(Job& job, const std::atomic<bool>* gate = nullptr);
+    static void decode(Job& job, const std::atomic<int64_t>* gate = nullptr);
     static void warmHeap(size_t bytes);
 
 private:
@@ -97,7 +98,9 @@ private:
     size_t keepBytes_ = 0;
     // The caller's side: jobs and a request the lock was taken for.
     std::vector<std::shared_ptr<Job>> waiting_;
-    std::atomic<bool> held_ = false;
+    // Workers wait at their gate until this steady-clock time (nanoseconds; 0: open).
+    static constexpr int64_t kHeldAtMost = 6'000'000;
+    std::atomic<int64_t> heldUntil_ = 0;
     bool giveBackWaiting_ = false;
     size_t keepBytesWaiting_ = 0;
 };
