@@ -18,6 +18,7 @@
 #include "bench/Figures.h"
 #include "bench/PairedTimer.h"
 #include "engine/audio/SdlMixerAudio.h"
+#include "engine/platform/MemoryPolicy.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
@@ -137,6 +138,9 @@ Change changeTo(HeadlessHost& host, int n) {
 int runLevelChange(bool windowed, int only) {
     SDL_Window* window = nullptr;
     HeadlessOptions options;
+    // As the hosts set the heap up, before SDL or the GL driver take anything from it (threads
+    // made earlier would keep heaps of their own).
+    memory::keepLargeBlocks();
     if (windowed) {
         // As the desktop host opens its window, but without waiting for the display's refresh:
         // a tick's time is then its own work (the bench paces the ticks itself).

@@ -15,6 +15,7 @@
 #include "bench/SdlCallRecorder.h"
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/core/LargeBlocks.h"
+#include "engine/platform/MemoryPolicy.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
@@ -81,6 +82,11 @@ SDL_Window* openWindow() {
 }  // namespace
 
 int runWindowMemory(bool bare) {
+    if (!bare) {
+        // As the desktop host sets the heap up, before SDL or the GL driver take anything from
+        // it (threads made earlier would keep heaps of their own).
+        memory::keepLargeBlocks();
+    }
     SDL_Window* window = openWindow();
     if (!window) {
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,11 @@ namespace qb {
 // sizes at once while their rows are decoded; every SDL rendering call stays with the caller.
 // A job writes into memory the caller lends it (a locked texture's pixels), or into a picture of
 // its own, and learns the rows' tile coverage on the way.
+//
+// One thread (the one that draws) hands the jobs over and asks after them. It never waits for a
+// worker, except for a job it wants now: the workers run below its priority, and one of them
+// holding the queue's lock can lose its processor for milliseconds on a busy machine. A job or a
+// request that finds the lock taken waits on the caller's side until a later call.
 class PictureDecoder {
 public:
     struct Job {
@@ -27,6 +33,10 @@ public:
         uint8_t* rows = nullptr;    // lent: `height` rows of `pitch` bytes; null: into `image`
         int pitch = 0;
         pixels::Order order = pixels::Order::Rgba;
+        // Bytes of the C heap to have paged in once the rows are decoded: a GPU driver's own
+        // copy of the picture, made from the heap on the thread that draws, then takes no page
+        // faults there.
+        size_t warmHeapBytes = 0;
         // Read by the caller once finished.
         bool ok = false;
         std::string error;
@@ -35,7 +45,8 @@ public:
 
     private:
         friend class PictureDecoder;
-        enum class State { Queued, Running, Done } state = State::Queued;
+        enum class State { Queued, Running, Done };
+        std::atomic<State> state = State::Queued;
     };
 
     // At most `threads` workers, started with the first job (none where the build has no
@@ -47,6 +58,7 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     void submit(std::shared_ptr<Job> job);
+    // Also hands over what earlier calls could not.
     bool done(const Job& job);
     // Done when it returns: a job no worker has started is decoded on the caller's thread (it is
     // wanted now); one a worker is decoding is waited for.
@@ -58,12 +70,24 @@ public:
     // pages, and kept picture blocks down to `keepBytes`): work that must not fall on the
     // thread that draws.
     void giveBackMemory(size_t keepBytes);
+    // Hands the workers what earlier calls could not, if the lock is free now; true when nothing
+    // is left waiting. Every call above tries it too.
+    bool handOver();
+    // While the drawing thread draws a frame, workers pause at their next read of a file (or
+    // step of a picture): a GPU driver that rasterizes on every processor finishes the frame
+    // late when two of them are decoding. A hold ends by itself after kHeldAtMost (a present
+    // may also wait for the display), and a job wanted now is finished regardless.
+    void holdWorkers();
+    void releaseWorkers();
 
-    // The decoding itself, on whatever thread calls it.
-    static void decode(Job& job);
+    // The decoding itself, on whatever thread calls it; a worker passes `gate` between steps.
+    static void decode(Job& job, const std::atomic<int64_t>* gate = nullptr);
+    static void warmHeap(size_t bytes);
 
 private:
     void work();
+    // Under the lock.
+    void startWorkers();
 
     const int threads_;
     std::mutex mutex_;
@@ -73,6 +97,13 @@ private:
     bool stopping_ = false;
     bool giveBack_ = false;
     size_t keepBytes_ = 0;
+    // The caller's side: jobs and a request the lock was taken for.
+    std::vector<std::shared_ptr<Job>> waiting_;
+    // Workers wait at their gate until this steady-clock time (nanoseconds; 0: open).
+    static constexpr int64_t kHeldAtMost = 6'000'000;
+    std::atomic<int64_t> heldUntil_ = 0;
+    bool giveBackWaiting_ = false;
+    size_t keepBytesWaiting_ = 0;
 };
 
 }  // namespace qb

@@ -70,6 +70,9 @@ public:
     // and how many of them a GPU texture has been given so far.
     std::shared_ptr<PictureDecoder::Job> pending;
     int uploadedRows = 0;
+    // A software texture not made yet: its job waits for its memory.
+    bool awaitingMemory = false;
+    uint64_t askedAt = 0;  // the frame before the one that asked for it
     // Its pixels can be read where they lie (a streaming texture of the software renderer).
     bool lockable = false;
     bool argb = false;  // kept in the frame's order (an opaque picture) rather than RGBA
@@ -368,6 +371,9 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(renderer_);
     } else {
         SDL_RenderFlush(renderer_);
+    }
+    if (decoder_) {
+        decoder_->releaseWorkers();
     }
 }
 
@@ -1819,28 +1825,16 @@ RefPtr<Texture> SdlRenderer::prepareTexture(const std::string& path, const Pictu
     job->path = path;
     job->width = w;
     job->height = h;
-    SDL_Texture* t = nullptr;
     if (software_) {
-        // Its own memory takes the rows, locked until they are in.
-        t = SDL_CreateTexture(renderer_, textureFormatFor(opaque), SDL_TEXTUREACCESS_STREAMING, w,
-                              h);
-        void* pixels = nullptr;
-        if (!t || SDL_LockTexture(t, nullptr, &pixels, &job->pitch) != 0) {
-            if (t) {
-                SDL_DestroyTexture(t);
-            }
-            return nullptr;
-        }
-        job->rows = static_cast<uint8_t*>(pixels);
         job->order = opaque ? pixels::Order::Bgra : pixels::Order::Rgba;
-    }
-    // A GPU texture is made when its rows are in: making one takes time of its own.
-    RefPtr<Texture> tex;
-    if (t) {
-        tex = wrapTexture(t, w, h, TileCoverage{});
     } else {
-        tex = makeRef<SdlTexture>(this, nullptr, w, h, false, TileCoverage{});
+        // The GPU driver's copy of it comes from the heap, on this thread.
+        job->warmHeapBytes = static_cast<size_t>(w) * h * 4;
     }
+    // The texture is made in a later frame (SDL zeroes a software texture's memory, and a GPU
+    // texture takes time of its own): a screen is built in one tick, and a fade shows the one
+    // before it for a while.
+    auto tex = makeRef<SdlTexture>(this, nullptr, w, h, false, TileCoverage{});
     auto& st = static_cast<SdlTexture&>(*tex);
     st.lockable = software_;
     st.argb = software_ && opaque;
@@ -1851,8 +1845,47 @@ RefPtr<Texture> SdlRenderer::prepareTexture(const std::string& path, const Pictu
         decoder_ = std::make_unique<PictureDecoder>(
             std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2));
     }
-    decoder_->submit(std::move(job));
+    if (software_) {
+        st.awaitingMemory = true;  // its rows are decoded into it once it is made
+        st.askedAt = frame_;
+    } else {
+        decoder_->submit(std::move(job));
+    }
     return tex;
+}
+
+bool SdlRenderer::makeSoftwareTexture(SdlTexture& tex) {
+    PictureDecoder::Job& job = *tex.pending;
+    tex.awaitingMemory = false;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormatFor(tex.argb),
+                                       SDL_TEXTUREACCESS_STREAMING, job.width, job.height);
+    void* pixels = nullptr;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &job.pitch) != 0) {
+        job.error = std::string("the renderer cannot hold it: ") + SDL_GetError();
+        if (t) {
+            SDL_DestroyTexture(t);
+        }
+        return false;
+    }
+    // Its own memory takes the rows, locked until they are in.
+    SDL_SetTextureScaleMode(t, windowed_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    tex.sent.blend = SDL_BLENDMODE_BLEND;
+    tex.setHandle(t);
+    tex.version = ++versions_;
+    job.rows = static_cast<uint8_t*>(pixels);
+    decoder_->submit(tex.pending);
+    return true;
+}
+
+bool SdlRenderer::startSoftwarePicture(SdlTexture& tex) {
+    if (makeSoftwareTexture(tex)) {
+        return true;
+    }
+    log::error("texture '" + tex.pending->path + "': " + tex.pending->error);
+    tex.pending.reset();
+    std::erase(pending_, &tex);
+    return false;
 }
 
 void SdlRenderer::finishPicture(SdlTexture& tex, bool wait) {
@@ -1862,7 +1895,21 @@ void SdlRenderer::finishPicture(SdlTexture& tex, bool wait) {
 
 bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
     auto job = tex.pending;
-    if (!job || (!wait && !decoder_->done(*job))) {
+    if (!job) {
+        return false;
+    }
+    if (tex.awaitingMemory) {
+        // Made as the budget allows (at least one a frame), and decoded into from then on.
+        if (!wait && (budget == 0 || frame_ <= tex.askedAt + 1)) {
+            return false;  // not in the frame that asked for it either
+        }
+        size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
+        budget = bytes >= budget ? 0 : budget - bytes;
+        if (!startSoftwarePicture(tex)) {
+            return true;
+        }
+    }
+    if (!wait && !decoder_->done(*job)) {
         return false;
     }
     decoder_->finish(job);
@@ -1871,6 +1918,10 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
     } else if (job->ok) {
         // A GPU texture takes its rows a band at a time, as the budget allows: on a software GL
         // an upload is a copy of its own, too long for one frame with a level's worth of them.
+        // Making one takes a while too: none is made once the frame's budget is spent.
+        if (!tex.handle() && budget == 0) {
+            return false;
+        }
         if (!tex.handle()) {
             SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                                SDL_TEXTUREACCESS_STATIC, job->width, job->height);
@@ -1917,7 +1968,22 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
 }
 
 void SdlRenderer::finishPictures(bool wait) {
-    size_t budget = wait || software_ ? SIZE_MAX : kUploadPerFrame;
+    if (decoder_) {
+        decoder_->handOver();  // what the decoder's lock kept back last time
+        if (!wait) {
+            decoder_->holdWorkers();  // until the frame is out (endFrame)
+        }
+    }
+    if (wait) {
+        // Every texture made first, so that the decoder's threads share their rows.
+        for (size_t i = 0; i < pending_.size();) {
+            SdlTexture& tex = *pending_[i];
+            if (!tex.awaitingMemory || startSoftwarePicture(tex)) {
+                ++i;  // one that cannot be made leaves pending_
+            }
+        }
+    }
+    size_t budget = wait ? SIZE_MAX : software_ ? kMadePerFrame : kUploadPerFrame;
     for (size_t i = 0; i < pending_.size();) {
         if (!advancePicture(*pending_[i], wait, budget)) {
             ++i;  // finished ones leave pending_
@@ -1952,7 +2018,9 @@ void SdlRenderer::dropPending(SdlTexture& tex) {
     if (!tex.pending) {
         return;
     }
-    decoder_->cancel(tex.pending);
+    if (!tex.awaitingMemory) {
+        decoder_->cancel(tex.pending);
+    }
     if (software_ && tex.handle()) {
         SDL_UnlockTexture(tex.handle());
     }

@@ -114,6 +114,11 @@ private:
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
     RefPtr<Texture> loadNow(const std::string& path, std::string& error);
+    // A prepared picture's software texture, locked, its rows sent to the decoder; false (the
+    // job's error set) when SDL cannot make it.
+    bool makeSoftwareTexture(SdlTexture& tex);
+    // As makeSoftwareTexture; one that cannot be made is said and leaves the pending pictures.
+    bool startSoftwarePicture(SdlTexture& tex);
     // Puts the decoded rows in place: now (waiting for them if need be), or only if they are in.
     void finishPicture(SdlTexture& tex, bool wait);
     // As far as `budget` bytes of GPU upload go; true once it is finished.
@@ -158,6 +163,8 @@ private:
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
+    // Bytes of software textures made a frame (SDL zeroes them on this thread), past the first.
+    static constexpr size_t kMadePerFrame = 4 << 20;
     // Frames after its last picture that a screen counts as settled.
     static constexpr uint64_t kSettledFrames = 60;
     uint64_t picturesAt_ = 0;

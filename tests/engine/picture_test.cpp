@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/render/PictureDecoder.h"
 #include "engine/render/PictureHeader.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextureCache.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RenderFixture.h"
@@ -68,8 +73,10 @@ TEST_F(PictureLoad, RowsDamagedPastTheHeaderShowNothingAndSaySo) {
     EXPECT_EQ(renderer().picturesPending(), 0u);
 }
 
-// Pictures drawn at once after loading come out whole: the draw waits for their rows.
-TEST_F(PictureLoad, APictureDrawnAtOnceIsWhole) {
+// A picture comes out whole however many frames pass between its loading and its first draw
+// (its texture is made, and its rows decoded, in the frames between; a draw before then waits
+// for them), and one let go before it is drawn leaves nothing pending.
+TEST_F(PictureLoad, APictureIsWholeWhenFirstDrawnAndNothingIsLeftPending) {
     Image picture(40, 30);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
@@ -77,13 +84,99 @@ TEST_F(PictureLoad, APictureDrawnAtOnceIsWhole) {
         }
     }
     writePng("fresh.png", picture);
-    auto s = Sprite::create("fresh.png");
-    s->setAnchor({0, 1});
-    s->setPosition(0, kHeight);
-    Image frame = render(*s);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            ASSERT_EQ(frame.at(x, y), picture.at(x, y)) << x << ", " << y;
+    writePng("dropped.png", picture);
+    RefPtr<Node> empty = Node::create();
+    for (int framesBefore : {0, 1, 2, 5}) {
+        SCOPED_TRACE(framesBefore);
+        stage().textures().clear();
+        auto s = Sprite::create("fresh.png");
+        auto gone = Sprite::create("dropped.png");
+        gone = nullptr;
+        stage().textures().clear();
+        s->setAnchor({0, 1});
+        s->setPosition(0, kHeight);
+        for (int f = 0; f < framesBefore; ++f) {
+            render(*empty);
+        }
+        Image frame = render(*s);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(frame.at(x, y), picture.at(x, y)) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(renderer().picturesPending(), 0u);
+    }
+}
+
+// However a job is asked after, its rows are the picture's, and a job the caller wants now is
+// finished (or dropped) even while the workers are held for a frame being drawn.
+TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
+    const std::string file = kImages + "rgb-13x3.png";
+    auto jobFor = [&file] {
+        auto job = std::make_shared<PictureDecoder::Job>();
+        job->path = file;
+        job->width = 13;
+        job->height = 3;
+        return job;
+    };
+    auto reference = jobFor();
+    PictureDecoder::decode(*reference);
+    ASSERT_TRUE(reference->ok) << reference->error;
+    enum class Ask { Finish, FinishHeld, PollAfterRelease, CancelHeld };
+    struct Case {
+        const char* name;
+        Ask ask;
+    };
+    const Case cases[] = {
+        {"finished at once", Ask::Finish},
+        {"finished while held", Ask::FinishHeld},
+        {"polled once released", Ask::PollAfterRelease},
+        {"cancelled while held", Ask::CancelHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDecoder decoder(2);
+        std::vector<std::shared_ptr<PictureDecoder::Job>> jobs;
+        if (c.ask != Ask::Finish) {
+            decoder.holdWorkers();
+        }
+        for (int i = 0; i < 4; ++i) {
+            jobs.push_back(jobFor());
+            decoder.submit(jobs.back());
+        }
+        // Let the workers start (and pause) on some of them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (auto& job : jobs) {
+            switch (c.ask) {
+                case Ask::Finish:
+                case Ask::FinishHeld:
+                    decoder.finish(job);
+                    break;
+                case Ask::PollAfterRelease: {
+                    decoder.releaseWorkers();
+                    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!decoder.done(*job) && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    ASSERT_TRUE(decoder.done(*job));
+                    break;
+                }
+                case Ask::CancelHeld:
+                    decoder.cancel(job);
+                    ASSERT_TRUE(decoder.done(*job));
+                    break;
+            }
+            if (c.ask == Ask::CancelHeld && !job->ok) {
+                EXPECT_EQ(job->error, "dropped");
+                continue;
+            }
+            ASSERT_TRUE(job->ok) << job->error;
+            ASSERT_EQ(job->image.width(), 13);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 13; ++x) {
+                    ASSERT_EQ(job->image.at(x, y), reference->image.at(x, y)) << x << ", " << y;
+                }
+            }
         }
     }
 }
