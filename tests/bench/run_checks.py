@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """bench/run.py refuses figures that measure something else: a screen that left while it was
 measured, missed ticks, or a level change that did not arrive."""
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "run", os.path.join(HERE, "..", "..", "bench", "run.py"))
-run = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(run)
+# The runner's functions, without running it.
+run = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "..", "bench", "run.py")))
 
 
 def frame(**over):
