@@ -205,6 +205,30 @@ Node* Node::findByName(std::string_view name) const {
     return nullptr;
 }
 
+Node* Node::frontMostVisible(std::string_view name) {
+    if (!visible_) {
+        return nullptr;
+    }
+    // In drawing order: children below, the node, children above; the last found wins.
+    Node* found = nullptr;
+    const auto& kids = sortedChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) {
+        if (Node* n = kids[i]->frontMostVisible(name)) {
+            found = n;
+        }
+    }
+    if (name_ == name) {
+        found = this;
+    }
+    for (; i < kids.size(); ++i) {
+        if (Node* n = kids[i]->frontMostVisible(name)) {
+            found = n;
+        }
+    }
+    return found;
+}
+
 void Node::setLocalZOrder(int z) {
     z_ = z;
     arrival_ = ++gArrival;

@@ -108,6 +108,9 @@ public:
     // Searches below this node (not the node itself): its children first, then each child's
     // subtree in turn.
     Node* findByName(std::string_view name) const;
+    // The visible node of that name drawn last in this subtree, the node itself included (the
+    // one a finger on it would meet first); hidden subtrees are passed over. Null when none.
+    Node* frontMostVisible(std::string_view name);
     int localZOrder() const { return z_; }
     // Re-sorts among the siblings; the node counts as newly arrived among equals.
     void setLocalZOrder(int z);

@@ -61,24 +61,6 @@ const char* levelName(qb::LogLevel level) {
     return "?";
 }
 
-// The drawing-order walk: children below, the node, children above; hidden subtrees skipped.
-void frontMostVisible(qb::Node* n, const std::string& name, qb::Node*& found) {
-    if (!n->isVisible()) {
-        return;
-    }
-    const auto& kids = n->sortedChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) {
-        frontMostVisible(kids[i].get(), name, found);
-    }
-    if (n->name() == name) {
-        found = n;
-    }
-    for (; i < kids.size(); ++i) {
-        frontMostVisible(kids[i].get(), name, found);
-    }
-}
-
 std::string shownFrameName(qb::Node* n) {
     if (auto* b = dynamic_cast<qb::Button*>(n)) {
         return b->shownFrame() ? b->shownFrame()->name() : "";
@@ -574,8 +556,7 @@ qb::Node* Driver::findNode(const std::string& name) const {
     if (!top || name.empty()) {
         return nullptr;
     }
-    qb::Node* found = nullptr;
-    frontMostVisible(top, name, found);
+    qb::Node* found = top->frontMostVisible(name);
     return found ? found : top->findByName(name);
 }
 
@@ -584,10 +565,7 @@ std::optional<qb::Vec2> Driver::locate(const Target& t, std::string* why) const 
         return t.point;
     }
     qb::Scene* top = topScene();
-    qb::Node* found = nullptr;
-    if (top) {
-        frontMostVisible(top, *t.node, found);
-    }
+    qb::Node* found = top ? top->frontMostVisible(*t.node) : nullptr;
     if (!found) {
         if (why) {
             std::string screen = top ? screenName() : "no scene";

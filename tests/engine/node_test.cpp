@@ -212,6 +212,32 @@ TEST(Node, InvisibleNodesDrawNothingBelowThem) {
     EXPECT_EQ(r.ids, (std::vector<int>{1, 4}));
 }
 
+// The one a finger meets first: drawn last among the visible ones of that name.
+TEST(Node, FrontMostVisibleIsTheOneDrawnLast) {
+    auto root = Node::create();
+    auto named = [](const char* name, int id) {
+        auto n = Node::create();
+        n->setName(name);
+        n->setTag(id);
+        return n;
+    };
+    auto behind = named("a", 1), front = named("a", 2), hiddenParent = named("p", 3);
+    root->addChild(front, 2);
+    root->addChild(behind, -1);
+    hiddenParent->addChild(named("a", 4));
+    hiddenParent->addChild(named("b", 5));
+    root->addChild(hiddenParent, 5);
+    hiddenParent->setVisible(false);
+    ASSERT_NE(root->frontMostVisible("a"), nullptr);
+    EXPECT_EQ(root->frontMostVisible("a")->tag(), 2);  // not the one under a hidden parent
+    front->setVisible(false);
+    EXPECT_EQ(root->frontMostVisible("a")->tag(), 1);
+    EXPECT_EQ(root->frontMostVisible("b"), nullptr);
+    hiddenParent->setVisible(true);
+    EXPECT_EQ(root->frontMostVisible("b")->tag(), 5);
+    EXPECT_EQ(root->frontMostVisible("p"), hiddenParent.get());
+}
+
 TEST(Node, LiveCountReturnsToItsStartWhenATreeIsDropped) {
     Stage stage({960, 540});
     auto scene = Scene::create();

@@ -51,24 +51,6 @@ EM_JS(void, qb_page_ended, (), {
         Module.qbEnded();
 });
 
-// The drawing-order walk: children below, the node, children above; hidden subtrees skipped.
-void frontMostVisible(Node* n, const std::string& name, Node*& found) {
-    if (!n->isVisible()) {
-        return;
-    }
-    const auto& kids = n->sortedChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) {
-        frontMostVisible(kids[i].get(), name, found);
-    }
-    if (n->name() == name) {
-        found = n;
-    }
-    for (; i < kids.size(); ++i) {
-        frontMostVisible(kids[i].get(), name, found);
-    }
-}
-
 }  // namespace
 
 struct WebHost::Impl {
@@ -305,8 +287,7 @@ bool WebHost::locate(const std::string& name, double& x, double& y) const {
     if (!top) {
         return false;
     }
-    Node* found = nullptr;
-    frontMostVisible(top, name, found);
+    Node* found = top->frontMostVisible(name);
     if (!found) {
         return false;
     }
