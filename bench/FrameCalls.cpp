@@ -1,6 +1,7 @@
 // One steady frame's SDL calls, one a line, with what each texture is (what the profiles and the
 // overdraw figure are read from).
 #include <cstdio>
+#include <memory>
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchEnv.h"
@@ -11,16 +12,33 @@
 
 namespace qb::bench {
 
-int runFrameCalls(const char* screen, int after) {
+namespace {
+
+// The named screen on the software renderer after its warm-up; null, and *exit set, when there is
+// none or it cannot be built.
+std::unique_ptr<HeadlessHost> screenOnSoftware(const char* screen, int* exit) {
     const ScreenCatalog::Entry* entry = ScreenCatalog::find(screen);
     if (!entry) {
         std::fprintf(stderr, "no screen named %s\n", screen);
-        return 2;
+        *exit = 2;
+        return nullptr;
     }
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
     if (!BenchEnv::startScene(*host, entry->build())) {
         std::fprintf(stderr, "cannot build %s\n", screen);
-        return 1;
+        *exit = 1;
+        return nullptr;
+    }
+    return host;
+}
+
+}  // namespace
+
+int runFrameCalls(const char* screen, int after) {
+    int exit = 0;
+    auto host = screenOnSoftware(screen, &exit);
+    if (!host) {
+        return exit;
     }
     host->step(after);
     SdlCallRecorder::start();
@@ -58,20 +76,11 @@ int runFrameCalls(const char* screen, int after) {
     return 0;
 }
 
-}  // namespace qb::bench
-
-namespace qb::bench {
-
 int runAllocationTrace(const char* screen, int frames) {
-    const ScreenCatalog::Entry* entry = ScreenCatalog::find(screen);
-    if (!entry) {
-        std::fprintf(stderr, "no screen named %s\n", screen);
-        return 2;
-    }
-    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
-    if (!BenchEnv::startScene(*host, entry->build())) {
-        std::fprintf(stderr, "cannot build %s\n", screen);
-        return 1;
+    int exit = 0;
+    auto host = screenOnSoftware(screen, &exit);
+    if (!host) {
+        return exit;
     }
     Stage& stage = host->stage();
     Scene* shown = stage.runningScene();
