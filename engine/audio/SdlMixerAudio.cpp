@@ -307,6 +307,33 @@ private:
 };
 }  // namespace
 
+namespace {
+
+// SDL picks its sample converters the first time it is asked to convert, and that first time is
+// not guarded against two threads: the effects' worker and a play on this thread (an effect
+// wanted before the worker reached it) may both be first, and one of them then fails ("No
+// conversion from source format to float available"). One small conversion here, before the
+// worker starts, makes the choice on this thread.
+void chooseConvertersNow() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
+        return;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 22050, format, static_cast<Uint8>(channels),
+                          rate) <= 0) {
+        return;
+    }
+    constexpr int kBytes = 256;
+    std::vector<Uint8> samples(static_cast<size_t>(kBytes) * std::max(cvt.len_mult, 1), 0);
+    cvt.len = kBytes;
+    cvt.buf = samples.data();
+    SDL_ConvertAudio(&cvt);
+}
+
+}  // namespace
+
 SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
     std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -324,6 +351,7 @@ SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
         return;
     }
     Mix_AllocateChannels(kChannels);
+    chooseConvertersNow();
     open_ = true;
 }
 
