@@ -228,28 +228,37 @@ def parse_target(words, i):
     return words[i], i + 1
 
 
+def game_time(page):
+    return page.eval("window.qbHost.time()")
+
+
 class Clock:
-    """The script's own time against the wall's. Each line moves it as the line moves the game's
-    time in the automation (an input line one tick, `wait S` S seconds), and the page waits for
-    the wall to catch up: the time the protocol's calls take is absorbed, not added up."""
+    """The script's own time against the game's. Each line moves it as the line moves the game's
+    time in the automation (an input line one tick, `wait S` S seconds), and the test waits for
+    the game's clock to get there before the next line: on a busy machine the page's frames come
+    late and the game falls behind the wall, so waiting on the wall would send a line early. A
+    gesture whose steps the protocol delivered late took the game further than its script time:
+    the script's time then moves up to the game's (`now`), so the next line's wait is whole."""
 
     def __init__(self, page):
         self.page = page
-        self.start = time.time()
+        self.start = game_time(page)
         self.t = 0.0
 
     def advance(self, seconds):
         self.t += seconds
-        lag = self.start + self.t - time.time()
-        if lag > 0:
-            self.page.browser.pump(lag)
+        # A page whose clock stands still fails here rather than hanging the test.
+        deadline = time.time() + 3 * seconds + 10
+        while game_time(self.page) < self.start + self.t - 1e-6:
+            check(time.time() < deadline, "the game's clock stands still")
+            self.page.browser.pump(0.005)
 
     def tick(self):
         self.advance(1 / 60)
 
     def now(self):
         """After a line whose length the game decided (`until`, a level being made)."""
-        self.t = max(self.t, time.time() - self.start)
+        self.t = max(self.t, game_time(self.page) - self.start)
 
 
 def play_with_touches(page, path, log):
@@ -287,14 +296,13 @@ def play_with_touches(page, path, log):
                     holds = lambda: locate(page, what[1]) is None  # noqa: E731
                 else:
                     continue
-                # Slack: the page's frames and the wall's seconds are not in lockstep, and on a
-                # busy machine the page's software WebGL falls behind the wall (the game takes at
-                # most four steps a frame), so the game's second can take two of the wall's. What
-                # is checked here is that it happens, not how soon.
-                deadline = time.time() + 2 * seconds + 0.5
+                # Within the game's seconds, as the automation counts them (with slack for the
+                # polling); the wall's deadline only keeps a stalled page from hanging.
+                until = max(game_time(page), clock.start + clock.t) + seconds + 0.1
+                wall = time.time() + 3 * seconds + 10
                 while not holds():
-                    check(time.time() < deadline, f"{where}: held not")
-                    page.browser.pump(0.02)
+                    check(game_time(page) < until and time.time() < wall, f"{where}: held not")
+                    page.browser.pump(0.01)
                 if cmd == "until":
                     clock.now()
             elif cmd == "tap":
@@ -356,6 +364,7 @@ def play_gesture(page, clock, w, where):
         clock.advance(float(w[i + 1]))
         page.touch("touchEnd", [])
         clock.tick()
+        clock.now()
         return
     b = None
     if cmd == "drag":
@@ -389,6 +398,7 @@ def play_gesture(page, clock, w, where):
         clock.tick()
     page.touch("touchEnd", [])
     clock.tick()
+    clock.now()
 
 
 # --- the test ---

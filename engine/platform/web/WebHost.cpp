@@ -341,6 +341,10 @@ int WebHost::fingersDown() const {
     return impl_->windowInput.fingersDown();
 }
 
+double WebHost::gameSeconds() const {
+    return impl_->stage ? impl_->stage->time() : 0;
+}
+
 std::string WebHost::storeValue(const std::string& key) const {
     const auto& m = *impl_;
     if (!m.stage || !m.stage->store().has(key)) {
@@ -398,6 +402,11 @@ EMSCRIPTEN_KEEPALIVE const char* qb_web_scene() {
 EMSCRIPTEN_KEEPALIVE int qb_web_fingers() {
     auto* h = qb::WebHost::current();
     return h ? h->fingersDown() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double qb_web_time() {
+    auto* h = qb::WebHost::current();
+    return h ? h->gameSeconds() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qb_web_store(const char* key) {

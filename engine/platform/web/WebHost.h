@@ -59,6 +59,8 @@ public:
     std::string sceneName() const;
     // Fingers on the touch screen now, as the game sees them.
     int fingersDown() const;
+    // The game's own clock: seconds of steps taken (behind the wall's when the page lags).
+    double gameSeconds() const;
     std::string storeValue(const std::string& key) const;
 
 private:

@@ -145,6 +145,8 @@
     },
     scene: function () { return Module.ccall("qb_web_scene", "string", [], []); },
     fingers: function () { return Module._qb_web_fingers(); },
+    // The game's own clock in seconds (it falls behind the wall's when frames come late).
+    time: function () { return Module._qb_web_time(); },
     store: function (key) { return Module.ccall("qb_web_store", "string", ["string"], [key]); },
     level: function (n) { return Module._qb_web_level ? Module._qb_web_level(n) === 1 : false; },
     running: function () { return running; }
