@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/SdlMixerAudio.h"
 #include "engine/core/AssetRoot.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
+#include "game/app/loadingScene.h"
 #include "game/common/Global.h"
 
 namespace qb::bench {
@@ -87,6 +89,11 @@ size_t BenchEnv::peakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+void BenchEnv::preloadTheGamesSounds(HeadlessHost& host) {
+    auto loading = game::loadingScene::create();
+    static_cast<SdlMixerAudio&>(host.stage().audio()).waitForPreloads();
 }
 
 }  // namespace qb::bench

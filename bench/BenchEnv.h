@@ -36,6 +36,10 @@ public:
     static constexpr int kWarmupFrames = 60;
     static bool startScene(HeadlessHost& host, RefPtr<Scene> scene, int warmup = kWarmupFrames);
 
+    // The sounds as the loading screen leaves them (its preloads, decoded): for a host whose
+    // audio is the SDL mixer.
+    static void preloadTheGamesSounds(HeadlessHost& host);
+
     // Every PNG and JPEG of the asset tree, as asset paths.
     static const std::vector<std::string>& imageAssets();
     // Bytes of every file under the asset root.

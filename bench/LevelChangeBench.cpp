@@ -24,7 +24,6 @@
 #include "engine/scene/Stage.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/LayoutLoader.h"
-#include "game/app/loadingScene.h"
 #include "game/common/Caches.h"
 #include "game/common/Global.h"
 #include "game/common/LevelFactory.h"
@@ -168,10 +167,7 @@ int runLevelChange(bool windowed, int only) {
     {
         HeadlessHost host(std::move(options));
         Stage& stage = host.stage();
-        // The sounds as the loading screen leaves them.
-        auto loading = game::loadingScene::create();
-        static_cast<SdlMixerAudio&>(stage.audio()).waitForPreloads();
-        loading = nullptr;
+        BenchEnv::preloadTheGamesSounds(host);
 
         for (int n = 1; n <= game::kLevelCount; ++n) {
             if (!game::levelFactory(n) || (only != 0 && n != only)) {

@@ -19,7 +19,6 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
-#include "game/app/loadingScene.h"
 #include "game/common/Caches.h"
 #include "game/common/Global.h"
 #include "game/common/LevelFactory.h"
@@ -127,9 +126,7 @@ int runWindowMemory(bool bare) {
     {
         HeadlessHost host(std::move(options));
         Stage& stage = host.stage();
-        auto loading = game::loadingScene::create();
-        static_cast<SdlMixerAudio&>(stage.audio()).waitForPreloads();
-        loading = nullptr;
+        BenchEnv::preloadTheGamesSounds(host);
         for (int n = 1; n <= game::kLevelCount; ++n) {
             if (!game::levelFactory(n)) {
                 continue;
