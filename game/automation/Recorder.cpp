@@ -17,7 +17,9 @@ std::string num(double v) {
 std::string fingersText(const Driver::InputNote& n) {
     std::string out;
     for (const auto& [id, at] : n.fingers) {
-        out += " " + std::to_string(id) + " " + num(at.x) + " " + num(at.y);
+        out.append(" ").append(std::to_string(id));
+        out.append(" ").append(num(at.x));
+        out.append(" ").append(num(at.y));
     }
     return out;
 }
