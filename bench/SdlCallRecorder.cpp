@@ -390,6 +390,8 @@ bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::Pixe
         SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
                       static_cast<float>(dst.w), static_cast<float>(dst.h)};
         qb::bench::setDst(c, &box);
+        SDL_Rect from{src.x, src.y, src.w, src.h};
+        qb::bench::setRect(c, &from);
         for (int i = 1; i < qb::bench::times(); ++i) {
             qb::bench::keep(c);
         }

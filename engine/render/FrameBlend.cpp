@@ -75,16 +75,17 @@ __attribute__((target("avx2"))) inline __m256i blendFour(__m256i s16, __m256i d1
     const __m256i spreadAlpha =
         _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
                          6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+    constexpr int kAlphaLanes = 0x88;  // the fourth channel of each pixel
     __m256i a = _mm256_shuffle_epi8(s16, spreadAlpha);
     if constexpr (!Scaled) {
-        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(256), alphaLanes);
-        __m256i wd = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
-        wd = _mm256_sub_epi16(wd, _mm256_and_si256(alphaLanes, _mm256_set1_epi16(1)));
+        __m256i sa = _mm256_blend_epi16(s16, _mm256_set1_epi16(256), kAlphaLanes);
+        __m256i wd = _mm256_sub_epi16(_mm256_setr_epi16(256, 256, 256, 255, 256, 256, 256, 255, 256,
+                                                        256, 256, 255, 256, 256, 256, 255),
+                                      a);
         return _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(d16, wd), _mm256_mullo_epi16(sa, a)), 8);
     } else {
-        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(255), alphaLanes);
+        __m256i sa = _mm256_blend_epi16(s16, _mm256_set1_epi16(255), kAlphaLanes);
         return _mm256_add_epi16(
             div255(_mm256_mullo_epi16(sa, a)),
             div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
