@@ -46,7 +46,7 @@ int runFrameCalls(const char* screen, int after) {
     auto frame = SdlCallRecorder::stop();
     const auto& textures = SdlCallRecorder::textures();
     static const char* names[] = {"target", "clip",   "color",    "clear", "colormod", "alphamod",
-                                  "copy",   "copyex", "geometry", "fill",  "flush"};
+                                  "copy",   "copyex", "geometry", "fill",  "flush",    "blend"};
     for (const auto& c : frame) {
         std::printf("%-9s", names[static_cast<int>(c.op)]);
         if (c.texture) {

@@ -101,6 +101,7 @@ double windowFills(const std::vector<SdlCallRecorder::Call>& calls, int windowWi
                 break;
             case Op::Copy:
             case Op::FillRect:
+            case Op::Blend:
                 pixels += c.hasDst ? intersect(sdlBox(c.dst), bounds).area() : bounds.area();
                 break;
             case Op::CopyEx: {

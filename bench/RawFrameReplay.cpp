@@ -147,6 +147,9 @@ void RawFrameReplay::replay(const std::vector<SdlCallRecorder::Call>& frame) {
             case Op::Flush:
                 __real_SDL_RenderFlush(renderer_);
                 break;
+            case Op::Blend:
+                // None: the frames replayed are drawn with SDL blending (SteadyFrameBench.cpp).
+                break;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/render/FrameBlend.h"
+
 namespace qb::bench {
 
 namespace {
@@ -158,6 +160,7 @@ int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const
 int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
+bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -373,6 +376,28 @@ int __wrap_SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* rect) {
 int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     qb::bench::keep(qb::bench::call(Call::Op::Flush));
     return __real_SDL_RenderFlush(r);
+}
+
+// The engine's own blending writes the frame's pixels as a copy does: recorded as one, by its box.
+bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
+                             uint32_t* frame, int framePitch, qb::PixelRect dst) {
+    bool done = false;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
+    }
+    if (done && state().recording) {
+        Call c = qb::bench::call(Call::Op::Blend);
+        SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
+        qb::bench::setDst(c, &box);
+        SDL_Rect from{src.x, src.y, src.w, src.h};
+        qb::bench::setRect(c, &from);
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
+        qb::bench::keep(std::move(c));
+    }
+    return done;
 }
 
 Mix_Music* __wrap_Mix_LoadMUS(const char* file) {

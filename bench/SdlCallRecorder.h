@@ -27,7 +27,8 @@ public:
             CopyEx,
             Geometry,
             FillRect,
-            Flush
+            Flush,
+            Blend  // the engine's own blending into the headless frame (engine/render/FrameBlend.h)
         };
         Op op;
         SDL_Texture* texture = nullptr;
@@ -66,8 +67,8 @@ public:
     static void keepPixels(bool on);
     static const std::unordered_map<SDL_Texture*, TextureCopy>& textures();
 
-    // Every drawing call (clear, copy, fill, triangles) reaches SDL, and the record, twice:
-    // waste the measures must see.
+    // Every drawing call (clear, copy, fill, triangles, and the engine's own blending) reaches
+    // SDL or the frame, and the record, twice: waste the measures must see.
     static void drawTwice(bool on);
 
     // How often the engine asked SDL_mixer to load music and effects.

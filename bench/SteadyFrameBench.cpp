@@ -74,6 +74,30 @@ Allocations steadyAllocations(const ScreenCatalog::Entry& entry) {
     return a;
 }
 
+struct Fills {
+    double mean = 0, worst = 0;
+};
+
+// The pixels written into the frame by every drawing call of steady frames drawn as the timed
+// ones are (the engine blending where it does, its writes recorded as SDL's are), in a run of
+// their own: recording costs time, and the bare replay's frames are drawn otherwise.
+Fills steadyFills(const ScreenCatalog::Entry& entry) {
+    Fills f;
+    auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
+    if (!BenchEnv::startScene(*host, entry.build())) {
+        return f;
+    }
+    for (int i = 0; i < kPairs; ++i) {
+        SdlCallRecorder::start();
+        host->step(1);
+        double fills =
+            windowFills(SdlCallRecorder::stop(), BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
+        f.mean += fills / kPairs;
+        f.worst = std::max(f.worst, fills);
+    }
+    return f;
+}
+
 void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     auto host = BenchEnv::makeHost(BenchEnv::Backend::Software);
     SdlCallRecorder::keepPixels(true);
@@ -92,7 +116,7 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     // set against the bare replay of the frame just before it, recorded untimed.
     RawFrameReplay raw(BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
     std::vector<SdlCallRecorder::Call> last;
-    double quads = 0, fills = 0, worstFills = 0;
+    double quads = 0;
     int recorded = 0;
     uint64_t asked = 0;
     // The frame recorded for the bare replay is drawn with SDL blending every translucent
@@ -112,9 +136,6 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
             return c.op == Op::Copy || c.op == Op::CopyEx || c.op == Op::Geometry ||
                    c.op == Op::FillRect;
         }));
-        double f = windowFills(last, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
-        fills += f;
-        worstFills = std::max(worstFills, f);
         ++recorded;
     };
     recordOne();
@@ -137,14 +158,16 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     }
     uint64_t ticked = stage.frame() - ticksBefore;
     state.counters["quads"] = quads / recorded;
-    state.counters["overdraw"] = fills / recorded;
-    state.counters["overdraw_worst"] = worstFills;
     // The figures hold only for a screen that stayed and ticked all along (a level lost by
     // waiting would have been measured in part on the next screen).
     state.counters["left_scene"] = stayed ? 0 : 1;
     state.counters["ticked"] = static_cast<double>(ticked);
     state.counters["ticks_asked"] = static_cast<double>(asked);
     host.reset();
+
+    Fills fills = steadyFills(entry);
+    state.counters["overdraw"] = fills.mean;
+    state.counters["overdraw_worst"] = fills.worst;
 
     Allocations a = steadyAllocations(entry);
     state.counters["allocs_worst"] = static_cast<double>(a.worst);

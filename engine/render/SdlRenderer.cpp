@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/render/FrameBlend.h"
 #include "engine/render/PictureDecoder.h"
 #include "engine/render/PictureHeader.h"
 #include "engine/render/PixelRows.h"
@@ -317,9 +318,6 @@ SdlRenderer::~SdlRenderer() {
     }
     if (fillTile_) {
         SDL_DestroyTexture(fillTile_);
-    }
-    if (scratch_) {
-        SDL_DestroyTexture(scratch_);
     }
     releaseTextures();
     for (auto& k : spareKept_) {
@@ -629,145 +627,6 @@ void SdlRenderer::flush() {
 namespace {
 
 #ifdef QB_HAVE_AVX2_BLEND
-// SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
-// here with the same arithmetic, pixel for pixel: it blends a copy one to one as
-// d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
-// alpha copied and one of none left out; a stretched copy as s * a / 255 + d * (255 - a) / 255,
-// each term cut down (as SDL 2.26 does it, found by comparing every case with it;
-// tests/engine/culling_test.cpp compares frames). Its blitters take 1.6 ns a pixel; eight
-// pixels a step here, a fraction of that. Only with AVX2: narrower steps are no faster.
-inline uint32_t toFrameOrder(uint32_t s) {
-    return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
-}
-
-inline uint32_t div255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;  // x / 255 for every x up to 255 * 255
-}
-
-inline uint32_t blendOne(uint32_t s, uint32_t d) {
-    uint32_t a = s >> 24;
-    if (a == 255) {
-        return toFrameOrder(s);
-    }
-    if (a == 0) {
-        return d;
-    }
-    uint32_t na = 256 - a;
-    auto mix = [&](int from, int to) {
-        return ((((d >> to) & 0xffu) * na + ((s >> from) & 0xffu) * a) >> 8) << to;
-    };
-    return ((a + (((d >> 24) * (255 - a)) >> 8)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
-}
-
-inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
-    uint32_t a = s >> 24, na = 255 - a;
-    auto mix = [&](int from, int to) {
-        return (div255(((s >> from) & 0xffu) * a) + div255(((d >> to) & 0xffu) * na)) << to;
-    };
-    return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
-}
-
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
-__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
-// Four pixels (two of each half of the register), a channel a 16-bit lane; `s16` in the frame's
-// order already. The alpha lane is worked by the colour lanes' formula with its terms changed
-// so that it gives the alpha's (a * 256 + da * (255 - a), or a * 255 + da * (255 - a)
-// stretched).
-template <bool Scaled>
-__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s16, __m256i d16) {
-    const __m256i spreadAlpha =
-        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
-                         6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
-    __m256i a = _mm256_shuffle_epi8(s16, spreadAlpha);
-    if constexpr (!Scaled) {
-        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(256), alphaLanes);
-        __m256i wd = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
-        wd = _mm256_sub_epi16(wd, _mm256_and_si256(alphaLanes, _mm256_set1_epi16(1)));
-        return _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(d16, wd), _mm256_mullo_epi16(sa, a)), 8);
-    } else {
-        __m256i sa = _mm256_blendv_epi8(s16, _mm256_set1_epi16(255), alphaLanes);
-        return _mm256_add_epi16(
-            div255(_mm256_mullo_epi16(sa, a)),
-            div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
-    }
-}
-
-// Eight pixels `s` (RGBA) over `d` (the frame's order), into the frame's order.
-template <bool Scaled>
-__attribute__((target("avx2"))) inline __m256i blendEight(__m256i s, __m256i d) {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
-                                             2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    __m256i sw = _mm256_shuffle_epi8(s, toFrame);
-    // Most runs of a picture are all opaque or all clear.
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if (_mm256_testc_si256(s, alphaBytes)) {
-        return sw;
-    }
-    if (_mm256_testz_si256(s, alphaBytes)) {
-        return d;
-    }
-    __m256i alpha = _mm256_srli_epi32(s, 24);
-    __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
-    __m256i clear = _mm256_cmpeq_epi32(alpha, z);
-    __m256i mixed = _mm256_packus_epi16(
-        blendFour<Scaled>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
-        blendFour<Scaled>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
-    if constexpr (Scaled) {
-        return mixed;  // its arithmetic gives full and no alpha exactly already
-    }
-    mixed = _mm256_blendv_epi8(mixed, sw, opaque);
-    return _mm256_blendv_epi8(mixed, d, clear);
-}
-
-// `s` over `under`, into `out`.
-__attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t* under,
-                                              uint32_t* out, int n) {
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<false>(s8, d8));
-    }
-    for (; x < n; ++x) {
-        out[x] = blendOne(s[x], under[x]);
-    }
-}
-
-// A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
-__attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
-                                                    const uint32_t* under, uint32_t* out, int n) {
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        // Picked one by one: faster than a gather here.
-        uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
-                 p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
-        pos = p7 + step;
-        __m256i s8 =
-            _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
-                              static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
-                              static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
-                              static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
-        __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEight<true>(s8, d8));
-    }
-    for (; x < n; ++x, pos += step) {
-        out[x] = blendOneScaled(s[pos >> 16], under[x]);
-    }
-}
-#endif
-
-#ifdef QB_HAVE_AVX2_BLEND
 // Eight pixels a step, gathered from where the steps land.
 __attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
                                                    int32_t v, int32_t du, int32_t dv, int lastX,
@@ -822,11 +681,7 @@ bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int strid
 
 }  // namespace
 
-bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
-                                 [[maybe_unused]] const DrawList::Piece& piece) {
-#ifndef QB_HAVE_AVX2_BLEND
-    return false;
-#else
+bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     if (!ownFrame_ || !(d.color == Color4{255, 255, 255, 255}) || !haveAvx2()) {
         return false;
     }
@@ -849,53 +704,18 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
     if (src.empty() || dst.empty()) {
         return true;
     }
-    const bool scaled = src.w != dst.w || src.h != dst.h;
-    if (!scratch_) {
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
-        if (!scratch_) {
-            return false;
-        }
-        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
-    }
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
-    SDL_Rect all{0, 0, tw, th}, at{dst.x, dst.y, dst.w, dst.h};
-    void *pixels = nullptr, *outPixels = nullptr;
-    int pitch = 0, outPitch = 0;
+    SDL_Rect all{0, 0, tw, th};
+    void* pixels = nullptr;
+    int pitch = 0;
     if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
         return false;
     }
-    if (SDL_LockTexture(scratch_, &at, &outPixels, &outPitch) != 0) {
-        SDL_UnlockTexture(d.handle);
-        return false;
-    }
-    auto rowOf = [](void* base, int stride, int y) {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
-                                           static_cast<size_t>(y) * stride);
-    };
-    const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
-    const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
-    uint32_t posY = stepY / 2;
-    for (int y = 0; y < dst.h; ++y, posY += stepY) {
-        const uint32_t* under = rowOf(surface_->pixels, surface_->pitch, dst.y + y) + dst.x;
-        uint32_t* out = rowOf(outPixels, outPitch, y);
-        if (!scaled) {
-            blendRow(rowOf(pixels, pitch, src.y + y) + src.x, under, out, dst.w);
-        } else {
-            blendRowScaled(rowOf(pixels, pitch, src.y + static_cast<int>(posY >> 16)) + src.x,
-                           stepX / 2, stepX, under, out, dst.w);
-        }
-    }
-    SDL_UnlockTexture(scratch_);
+    bool done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src,
+                                 static_cast<uint32_t*>(surface_->pixels), surface_->pitch, dst);
     SDL_UnlockTexture(d.handle);
-    // Then put in place by SDL as a plain copy (so that what the frame is sent stays a record
-    // of every pixel written into it).
-    SDL_FRect f{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
-                static_cast<float>(dst.h)};
-    SDL_RenderCopyF(renderer_, scratch_, &at, &f);
-    return true;
-#endif
+    return done;
 }
 
 void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
@@ -1995,9 +1815,6 @@ size_t SdlRenderer::keptBytes() const {
     size_t sum = compositeSize_.area() * 4;
     if (fillTile_) {
         sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
-    }
-    if (scratch_) {
-        sum += static_cast<size_t>(surface_->w) * surface_->h * 4;
     }
     for (const SdlTexture* tex : withKept_) {
         for (const auto& k : tex->kept) {

@@ -67,7 +67,7 @@ public:
     // would be asked to draw (the benchmark's bare replay).
     void setBlendsItself(bool on) { blendsItself_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
-    // picture of the frame, the fill tile and what it blends into.
+    // picture of the frame and the fill tile.
     size_t keptBytes() const;
     void awaitPictures();
 
@@ -158,8 +158,6 @@ private:
     bool drawsEverything_ = false;
     bool blendsItself_ = true;
     bool ownFrame_ = false;  // the pass being sent is the headless frame's
-    // Where blendIntoFrame puts what it blends, at the frame's own place and size.
-    SDL_Texture* scratch_ = nullptr;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench/Overdraw.h"
 #include "bench/SdlCallRecorder.h"
+#include "engine/render/FrameBlend.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -67,6 +69,9 @@ TEST(Overdraw, CountsThePixelsEachCallWrites) {
          {clip(0, 0, 50, 50), copy(0, 0, 100, 50), plain(Op::Clear)},
          1.5},
         {"a fill counts like a copy", {copy(0, 0, 50, 25, Op::FillRect)}, 0.25},
+        {"the engine's own blending counts like a copy, inside the clip",
+         {clip(0, 0, 25, 50), copy(0, 0, 50, 25, Op::Blend)},
+         0.125},
         {"a quarter turn of a box keeps its area", {copy(40, 15, 20, 10, Op::CopyEx, 90)}, 0.04},
         {"an eighth turn blends through its whole bounding box",
          {copy(40, 15, 20, 20, Op::CopyEx, 45)},
@@ -111,7 +116,7 @@ protected:
 };
 
 // The figure follows what is drawn: a scene drawn twice reports twice the window-fills, so
-// waste that reaches SDL cannot hide in it.
+// waste that reaches SDL, or the frame by the engine's own blending, cannot hide in it.
 TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto scene = Scene::create();
     scene->addChild(
@@ -119,7 +124,12 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto half =
         picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
     scene->addChild(half);
-    double once = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
+    std::vector<Call> calls = recordFrame(*scene, *half);
+    // Where the processor allows, the translucent half is blended by the engine, not SDL.
+    EXPECT_EQ(
+        std::any_of(calls.begin(), calls.end(), [](const Call& c) { return c.op == Op::Blend; }),
+        haveAvx2());
+    double once = bench::windowFills(calls, kWidth, kHeight);
     EXPECT_GE(once, 1.4);
 
     bench::SdlCallRecorder::drawTwice(true);

@@ -35,14 +35,18 @@ protected:
         arrow.fill(0, 0, 4, 8, {250, 250, 0, 255});
         arrow.fill(4, 2, 8, 4, {250, 250, 0, 160});
         writePng("arrow.png", arrow);
-        // Opaque inside, a rim whose alpha runs through every value, clear corners: the
-        // renderer's own blending of every kind of pixel.
-        Image glass(32, 24, {0, 0, 0, 0});
+        // Opaque inside, a rim whose alpha runs through every value, clear corners, then a
+        // clear band with an opaque edge (runs the blending leaves as they were, in the tiles
+        // it is given): the renderer's own blending of every kind of pixel.
+        Image glass(48, 24, {0, 0, 0, 0});
         for (int y = 0; y < glass.height(); ++y) {
             for (int x = 0; x < glass.width(); ++x) {
-                bool inside = x >= 6 && x < 26 && y >= 5 && y < 19;
+                bool inside = (x >= 6 && x < 26 && y >= 5 && y < 19) || x == 47;
                 bool corner = (x < 3 || x >= 29) && (y < 3 || y >= 21);
                 uint8_t a = inside ? 255 : static_cast<uint8_t>(y * 32 + x);
+                if (x >= 32 && x < 47) {
+                    continue;
+                }
                 if (!corner) {
                     glass.set(x, y,
                               {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(255 - y * 9),

@@ -1,0 +1,196 @@
+#include "engine/render/FrameBlend.h"
+
+#include <cstddef>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QB_HAVE_AVX2_BLEND 1
+#endif
+
+namespace qb {
+
+bool haveAvx2() {
+#ifdef QB_HAVE_AVX2_BLEND
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+#else
+    return false;
+#endif
+}
+
+}  // namespace qb
+
+namespace {
+
+#ifdef QB_HAVE_AVX2_BLEND
+// SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
+// here with the same arithmetic, pixel for pixel: it blends a copy one to one as
+// d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
+// alpha copied and one of none left out; a stretched copy as s * a / 255 + d * (255 - a) / 255,
+// each term cut down (as SDL 2.26 does it, found by comparing every case with it;
+// tests/engine/culling_test.cpp compares frames). Its blitters take 1.6 ns a pixel; eight
+// pixels a step here, a fraction of that. Only with AVX2: narrower steps are no faster.
+inline uint32_t toFrameOrder(uint32_t s) {
+    return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
+}
+
+inline uint32_t div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;  // x / 255 for every x up to 255 * 255
+}
+
+inline uint32_t blendOne(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 255) {
+        return toFrameOrder(s);
+    }
+    if (a == 0) {
+        return d;
+    }
+    uint32_t na = 256 - a;
+    auto mix = [&](int from, int to) {
+        return ((((d >> to) & 0xffu) * na + ((s >> from) & 0xffu) * a) >> 8) << to;
+    };
+    return ((a + (((d >> 24) * (255 - a)) >> 8)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
+}
+
+inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24, na = 255 - a;
+    auto mix = [&](int from, int to) {
+        return (div255(((s >> from) & 0xffu) * a) + div255(((d >> to) & 0xffu) * na)) << to;
+    };
+    return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
+}
+
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels (two of each half of the register), a channel a 16-bit lane; `s16` in the frame's
+// order already. The alpha lane is worked by the colour lanes' formula with its terms changed
+// so that it gives the alpha's (a * 256 + da * (255 - a), or a * 255 + da * (255 - a)
+// stretched).
+template <bool Scaled>
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s16, __m256i d16) {
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                         6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    constexpr int kAlphaLanes = 0x88;  // the fourth channel of each pixel
+    __m256i a = _mm256_shuffle_epi8(s16, spreadAlpha);
+    if constexpr (!Scaled) {
+        __m256i sa = _mm256_blend_epi16(s16, _mm256_set1_epi16(256), kAlphaLanes);
+        __m256i wd = _mm256_sub_epi16(_mm256_setr_epi16(256, 256, 256, 255, 256, 256, 256, 255, 256,
+                                                        256, 256, 255, 256, 256, 256, 255),
+                                      a);
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(d16, wd), _mm256_mullo_epi16(sa, a)), 8);
+    } else {
+        __m256i sa = _mm256_blend_epi16(s16, _mm256_set1_epi16(255), kAlphaLanes);
+        return _mm256_add_epi16(
+            div255(_mm256_mullo_epi16(sa, a)),
+            div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+    }
+}
+
+// Eight pixels `s` (RGBA) over the eight at `at` (the frame's order), in place. Most runs of a
+// picture are all clear (the frame is left as it is) or all opaque (copied).
+template <bool Scaled>
+__attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) {
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testz_si256(s, alphaBytes)) {
+        return;
+    }
+    const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
+                                             2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    __m256i sw = _mm256_shuffle_epi8(s, toFrame);
+    auto* where = reinterpret_cast<__m256i*>(at);
+    if (_mm256_testc_si256(s, alphaBytes)) {
+        _mm256_storeu_si256(where, sw);
+        return;
+    }
+    const __m256i z = _mm256_setzero_si256();
+    __m256i d = _mm256_loadu_si256(where);
+    __m256i mixed = _mm256_packus_epi16(
+        blendFour<Scaled>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
+        blendFour<Scaled>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
+    if constexpr (!Scaled) {
+        // Its arithmetic is off by one at full and no alpha; stretched, it is exact.
+        __m256i alpha = _mm256_srli_epi32(s, 24);
+        mixed = _mm256_blendv_epi8(mixed, sw, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+        mixed = _mm256_blendv_epi8(mixed, d, _mm256_cmpeq_epi32(alpha, z));
+    }
+    _mm256_storeu_si256(where, mixed);
+}
+
+// `s` over the row `out`, in place.
+__attribute__((target("avx2"))) void blendRow(const uint32_t* s, uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        blendEight<false>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), out + x);
+    }
+    for (; x < n; ++x) {
+        out[x] = blendOne(s[x], out[x]);
+    }
+}
+
+// A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
+__attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
+                                                    uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        // Picked one by one: faster than a gather here.
+        uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
+                 p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
+        pos = p7 + step;
+        __m256i s8 =
+            _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
+                              static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
+                              static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
+                              static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
+        blendEight<true>(s8, out + x);
+    }
+    for (; x < n; ++x, pos += step) {
+        out[x] = blendOneScaled(s[pos >> 16], out[x]);
+    }
+}
+
+inline uint32_t* rowOf(void* base, int pitch, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
+                                       static_cast<size_t>(y) * pitch);
+}
+#endif
+
+}  // namespace
+
+extern "C" bool qbBlendIntoFrame([[maybe_unused]] const uint32_t* picture,
+                                 [[maybe_unused]] int picturePitch,
+                                 [[maybe_unused]] qb::PixelRect src,
+                                 [[maybe_unused]] uint32_t* frame, [[maybe_unused]] int framePitch,
+                                 [[maybe_unused]] qb::PixelRect dst) {
+#ifdef QB_HAVE_AVX2_BLEND
+    if (!qb::haveAvx2()) {
+        return false;
+    }
+    if (src.empty() || dst.empty()) {
+        return true;
+    }
+    void* from = const_cast<uint32_t*>(picture);
+    if (src.w == dst.w && src.h == dst.h) {
+        for (int y = 0; y < dst.h; ++y) {
+            blendRow(rowOf(from, picturePitch, src.y + y) + src.x,
+                     rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+        }
+        return true;
+    }
+    const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
+    const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
+    uint32_t posY = stepY / 2;
+    for (int y = 0; y < dst.h; ++y, posY += stepY) {
+        blendRowScaled(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
+                       stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+    }
+    return true;
+#else
+    return false;
+#endif
+}

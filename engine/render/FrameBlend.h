@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render/PixelRect.h"
+
+namespace qb {
+
+// Whether the processor has AVX2 (the engine's own pixel steps need it).
+bool haveAvx2();
+
+}  // namespace qb
+
+// The headless frame's translucent pictures blended by the engine, straight into the frame's
+// rows, as SDL 2.26's software renderer blends them (FrameBlend.cpp): `src` of a picture kept
+// as RGBA (`picturePitch` bytes a row) over `dst` of the frame (BGRA in memory, `framePitch`
+// bytes a row), stretched as SDL stretches it where the sizes differ. False, with nothing
+// written, where the processor cannot (then SDL blends it). Every pixel of `dst` counts as
+// written. It has C linkage so that the benchmarks see it as they see SDL's drawing calls (the
+// linker's --wrap): it is a drawing call of the frame like theirs.
+extern "C" bool qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
+                                 uint32_t* frame, int framePitch, qb::PixelRect dst);
