@@ -22,6 +22,66 @@
 
 namespace qb {
 
+namespace {
+
+// How the rows of a turned copy (the box `box`) sample its part: each pixel takes the part's
+// pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
+// centre falls outside the quad.
+struct TurnSampling {
+    struct Row {
+        int from = 0, to = 0;  // the run of the row whose centres fall inside the quad
+        int64_t u = 0, v = 0;  // where the run's first pixel samples
+    };
+    Affine back;
+    PixelRect box;
+    Size size;
+    float su = 0, sv = 0;  // part pixels a quad unit
+    int64_t du = 0, dv = 0;
+    int lastX = 0, lastY = 0;
+
+    TurnSampling() = default;
+    TurnSampling(const Affine& q, Size quad, const SDL_Rect& src, const PixelRect& into)
+        : back(q.inverse()),
+          box(into),
+          size(quad),
+          su(src.w / quad.width),
+          sv(src.h / quad.height),
+          lastX(src.w - 1),
+          lastY(src.h - 1) {
+        du = static_cast<int64_t>(back.a * scaleU());
+        dv = static_cast<int64_t>(back.b * scaleV());
+    }
+    double scaleU() const { return su * 65536.0; }
+    double scaleV() const { return sv * 65536.0; }
+
+    Row row(int y) const {
+        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
+        // Where 0 <= u < w and 0 <= v < h, u and v moving by (a, b) a pixel.
+        double lo = 0, hi = box.w;
+        auto within = [&lo, &hi](double start, double step, double limit) {
+            if (step == 0) {
+                if (start < 0 || start >= limit) {
+                    hi = lo;
+                }
+                return;
+            }
+            double t0 = (0 - start) / step, t1 = (limit - start) / step;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        };
+        within(first.x, back.a, size.width);
+        within(first.y, back.b, size.height);
+        Row r;
+        r.from = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
+        r.to = std::max(r.from, static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w))));
+        r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
+        r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
+        return r;
+    }
+};
+
+}  // namespace
+
 // A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
 // than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
 // that blends exactly as the texture would have with its tint), or turned (resampled whenever
@@ -51,6 +111,15 @@ struct SdlRenderer::Kept {
     Affine q;
     Size size;
     PixelRect box;
+    TurnSampling turn;
+    SdlTexture* from = nullptr;  // whose part it turns
+    // The columns of each row of the part that are not clear, first and one past the last (none
+    // when the first is not below the last), for the part `rowsOf`.
+    std::vector<std::array<int, 2>> shownRows;
+    SDL_Rect rowsOf{};
+    // Blended straight from the part into the headless frame: its own pixels are resampled for
+    // this turn only if something else draws it (see SdlRenderer::resampleTurned).
+    bool deferred = false;
 };
 
 class SdlRenderer::SdlTexture final : public Texture {
@@ -150,6 +219,7 @@ struct SdlRenderer::Draw {
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     Color4 color;
     SDL_Vertex v[4]{};
+    Kept* turned = nullptr;  // a turned copy drawn as a plain copy
 };
 
 namespace {
@@ -431,6 +501,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
             useKept(d, *k);
+            d.turned = k;
             d.kind = Draw::Kind::Copy;
             d.dst = {static_cast<float>(k->box.x), static_cast<float>(k->box.y),
                      static_cast<float>(k->box.w), static_cast<float>(k->box.h)};
@@ -820,6 +891,43 @@ bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int strid
     return false;
 }
 
+// Pixels [x0, x1) of row `y` of a turned copy of RGBA rows (`stride` pixels apart), untinted.
+void sampleTurnedRow(const TurnSampling& t, const uint32_t* rows, int stride, int y, int x0, int x1,
+                     uint32_t* out) {
+    TurnSampling::Row r = t.row(y);
+    int from = std::clamp(r.from, x0, x1), to = std::clamp(r.to, from, x1);
+    std::fill(out, out + (from - x0), 0u);
+    std::fill(out + (to - x0), out + (x1 - x0), 0u);
+    int64_t u = r.u + (from - r.from) * t.du, v = r.v + (from - r.from) * t.dv;
+    uint32_t* px = out + (from - x0);
+    const int n = to - from;
+    if (sampleRun(rows, stride, u, v, t.du, t.dv, t.lastX, t.lastY, px, n)) {
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += t.du, v += t.dv) {
+        px[i] =
+            rows[static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, t.lastY)) * stride +
+                 static_cast<size_t>(std::clamp(static_cast<int>(u >> 16), 0, t.lastX))];
+    }
+}
+
+#ifdef QB_HAVE_AVX2_BLEND
+// Pixels [x, x + n) of row `y` of a turned copy sampled from its part's RGBA rows and blended
+// over `under` into `out` in one pass, a run at a time: the same pixels as the copy resampled
+// whole and then blended, without writing it or learning its tiles.
+__attribute__((target("avx2"))) void blendTurnedRow(const TurnSampling& t, const uint32_t* rows,
+                                                    int stride, int y, int x, const uint32_t* under,
+                                                    uint32_t* out, int n) {
+    constexpr int kRun = 256;
+    alignas(32) uint32_t run[kRun];
+    for (int done = 0; done < n; done += kRun) {
+        int m = std::min(n - done, kRun);
+        sampleTurnedRow(t, rows, stride, y, x + done, x + done + m, run);
+        blendRow(run, under + done, out + done, m);
+    }
+}
+#endif
+
 }  // namespace
 
 bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
@@ -858,16 +966,19 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
         }
         SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
     }
+    // A turned copy not resampled for this turn is sampled from its part as it is blended.
+    const Kept* turn = d.turned && d.turned->deferred && !scaled ? d.turned : nullptr;
+    SDL_Texture* from = turn ? turn->from->handle() : d.handle;
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
     SDL_Rect all{0, 0, tw, th}, at{dst.x, dst.y, dst.w, dst.h};
     void *pixels = nullptr, *outPixels = nullptr;
     int pitch = 0, outPitch = 0;
-    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+    if (SDL_LockTexture(from, turn ? &turn->src : &all, &pixels, &pitch) != 0) {
         return false;
     }
     if (SDL_LockTexture(scratch_, &at, &outPixels, &outPitch) != 0) {
-        SDL_UnlockTexture(d.handle);
+        SDL_UnlockTexture(from);
         return false;
     }
     auto rowOf = [](void* base, int stride, int y) {
@@ -880,7 +991,10 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
     for (int y = 0; y < dst.h; ++y, posY += stepY) {
         const uint32_t* under = rowOf(surface_->pixels, surface_->pitch, dst.y + y) + dst.x;
         uint32_t* out = rowOf(outPixels, outPitch, y);
-        if (!scaled) {
+        if (turn) {
+            blendTurnedRow(turn->turn, static_cast<const uint32_t*>(pixels), pitch / 4, src.y + y,
+                           src.x, under, out, dst.w);
+        } else if (!scaled) {
             blendRow(rowOf(pixels, pitch, src.y + y) + src.x, under, out, dst.w);
         } else {
             blendRowScaled(rowOf(pixels, pitch, src.y + static_cast<int>(posY >> 16)) + src.x,
@@ -888,7 +1002,7 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
         }
     }
     SDL_UnlockTexture(scratch_);
-    SDL_UnlockTexture(d.handle);
+    SDL_UnlockTexture(from);
     // Then put in place by SDL as a plain copy (so that what the frame is sent stays a record
     // of every pixel written into it).
     SDL_FRect f{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
@@ -935,6 +1049,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             return;
         case Draw::Kind::Copy:
             if (blendIntoFrame(d, piece)) {
+                return;
+            }
+            if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
                 return;
             }
             prepare(d.color, true);
@@ -1096,7 +1213,17 @@ void SdlRenderer::flushFrame() {
 
 PixelRect SdlRenderer::boxOf(size_t i) const {
     const DrawList::Item& it = list_.item(static_cast<uint32_t>(i));
-    return it.kind == DrawList::Kind::Clear ? list_.surface() : intersect(it.dst, list_.clip());
+    if (it.kind == DrawList::Kind::Clear) {
+        return list_.surface();
+    }
+    PixelRect box = intersect(it.dst, list_.clip());
+    if (it.kind == DrawList::Kind::Copy && it.unscaled && it.coverage) {
+        // A copy one to one changes nothing where its picture's tiles are clear (a turned
+        // copy's corners).
+        PixelRect s = it.coverage->shown();
+        box = intersect(box, {s.x + it.dst.x - it.src.x, s.y + it.dst.y - it.src.y, s.w, s.h});
+    }
+    return box;
 }
 
 void SdlRenderer::markCells(const PixelRect& box) {
@@ -1559,86 +1686,149 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->size = {-1, -1};  // nothing drawn into it yet
     }
     k->lastUsed = frame_;
+    const bool white = color == Color4{255, 255, 255, 255};
+#ifdef QB_HAVE_AVX2_BLEND
+    // Into the headless frame it is blended straight from the part (see blendIntoFrame).
+    const bool straight =
+        blendsItself_ && surface_ && !passTarget_ && white && !tex.argb && haveAvx2();
+#else
+    const bool straight = false;
+#endif
     bool same = k->size == size && k->mods == color && k->box == box && k->q.a == q.a &&
                 k->q.b == q.b && k->q.c == q.c && k->q.d == q.d && k->q.tx == q.tx &&
                 k->q.ty == q.ty;
-    if (same) {
+    if (same && (straight || !k->deferred)) {
         return k;
     }
-    // Each pixel of the box takes the picture's pixel under its centre, or nothing.
-    PartPixels in(*this, tex, src);
-    void* out = nullptr;
-    int outPitch = 0;
-    if (!in.rows() || SDL_LockTexture(k->handle, nullptr, &out, &outPitch) != 0) {
+    if (!same) {
+        k->q = q;
+        k->size = size;
+        k->mods = color;
+        k->box = box;
+        k->turn = TurnSampling(q, size, src, box);
+        k->from = &tex;
+        k->version = ++versions_;
+    }
+    if (straight) {
+        k->deferred = true;
+        coverTurned(*k);
+        return k;
+    }
+    if (!resampleTurned(*k)) {
+        k->size = {-1, -1};
         return nullptr;
     }
-    Affine back = q.inverse();
-    float su = src.w / size.width, sv = src.h / size.height;
-    const bool white = color == Color4{255, 255, 255, 255};
+    return k;
+}
+
+bool SdlRenderer::resampleTurned(Kept& k) {
+    if (!k.from) {
+        return false;
+    }
+    PartPixels in(*this, *k.from, k.src);
+    void* out = nullptr;
+    int outPitch = 0;
+    if (!in.rows() || SDL_LockTexture(k.handle, nullptr, &out, &outPitch) != 0) {
+        return false;
+    }
+    const TurnSampling& t = k.turn;
+    const PixelRect& box = k.box;
+    const bool white = k.mods == Color4{255, 255, 255, 255};
+    const uint8_t* rows = in.rows();
+    const size_t pitch = static_cast<size_t>(in.pitch());
     for (int y = 0; y < box.h; ++y) {
         auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
-        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
-        // The run of the row whose centres fall inside the quad: where 0 <= u < w and
-        // 0 <= v < h, u and v moving by (a, b) a pixel.
-        double lo = 0, hi = box.w;
-        auto within = [&lo, &hi](double start, double step, double limit) {
-            if (step == 0) {
-                if (start < 0 || start >= limit) {
-                    hi = lo;
-                }
-                return;
-            }
-            double t0 = (0 - start) / step, t1 = (limit - start) / step;
-            lo = std::max(lo, std::min(t0, t1));
-            hi = std::min(hi, std::max(t0, t1));
-        };
-        within(first.x, back.a, size.width);
-        within(first.y, back.b, size.height);
-        int from0 = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
-        int to1 = static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w)));
-        to1 = std::max(from0, to1);
-        std::memset(to, 0, static_cast<size_t>(from0) * 4);
-        std::memset(to + static_cast<size_t>(to1) * 4, 0, static_cast<size_t>(box.w - to1) * 4);
-        // Texture pixels in 16.16 fixed point, a step a pixel.
-        const double scaleU = su * 65536.0, scaleV = sv * 65536.0;
-        int64_t fu = static_cast<int64_t>((first.x + back.a * from0) * scaleU);
-        int64_t fv = static_cast<int64_t>((first.y + back.b * from0) * scaleV);
-        const int64_t du = static_cast<int64_t>(back.a * scaleU);
-        const int64_t dv = static_cast<int64_t>(back.b * scaleV);
-        const int lastX = src.w - 1, lastY = src.h - 1;
-        const uint8_t* rows = in.rows();
-        const size_t pitch = static_cast<size_t>(in.pitch());
-        auto* px = reinterpret_cast<uint32_t*>(to) + from0;
-        if (white && !in.argb() &&
-            sampleRun(reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), fu, fv,
-                      du, dv, lastX, lastY, px, to1 - from0)) {
+        if (white && !in.argb()) {
+            sampleTurnedRow(t, reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4),
+                            y, 0, box.w, reinterpret_cast<uint32_t*>(to));
             continue;
         }
-        for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
-            int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
-            int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
-            const uint8_t* from =
-                rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4;
-            if (white && !in.argb()) {
-                std::memcpy(px, from, 4);
-                continue;
-            }
+        TurnSampling::Row r = t.row(y);
+        std::memset(to, 0, static_cast<size_t>(r.from) * 4);
+        std::memset(to + static_cast<size_t>(r.to) * 4, 0, static_cast<size_t>(box.w - r.to) * 4);
+        int64_t fu = r.u, fv = r.v;
+        auto* px = reinterpret_cast<uint8_t*>(to) + static_cast<size_t>(r.from) * 4;
+        for (int x = r.from; x < r.to; ++x, fu += t.du, fv += t.dv, px += 4) {
+            int sx = std::clamp(static_cast<int>(fu >> 16), 0, t.lastX);
+            int sy = std::clamp(static_cast<int>(fv >> 16), 0, t.lastY);
             uint8_t c[4];
-            readPixel(from, in.argb(), c);
+            readPixel(rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4,
+                      in.argb(), c);
             if (!white) {
-                bake(c, color);
+                bake(c, k.mods);
             }
-            writePixel(reinterpret_cast<uint8_t*>(px), false, c);
+            writePixel(px, false, c);
         }
     }
-    k->coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
-    SDL_UnlockTexture(k->handle);
-    k->q = q;
-    k->size = size;
-    k->mods = color;
-    k->box = box;
-    k->version = ++versions_;
-    return k;
+    k.coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
+    SDL_UnlockTexture(k.handle);
+    k.deferred = false;
+    return true;
+}
+
+void SdlRenderer::coverTurned(Kept& k) {
+    const SDL_Rect& src = k.src;
+    if (!sameRect(k.rowsOf, src)) {
+        // Learnt once for the part (its rows stay as they are).
+        PartPixels in(*this, *k.from, src);
+        k.shownRows.assign(static_cast<size_t>(src.h), {0, 0});
+        for (int y = 0; in.rows() && y < src.h; ++y) {
+            const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
+            int first = 0, last = src.w;
+            while (first < src.w && row[static_cast<size_t>(first) * 4 + 3] == 0) {
+                ++first;
+            }
+            while (last > first && row[static_cast<size_t>(last - 1) * 4 + 3] == 0) {
+                --last;
+            }
+            k.shownRows[static_cast<size_t>(y)] = {first, last};
+        }
+        k.rowsOf = in.rows() ? src : SDL_Rect{};
+        if (!in.rows()) {
+            std::fill(k.shownRows.begin(), k.shownRows.end(), std::array<int, 2>{0, src.w});
+        }
+    }
+    // A tile of the box can only show the part's pixels its centres sample: those within a
+    // pixel of where its corner pixels' centres fall (the steps round down). So it is empty when
+    // the part's rows there are clear, and opaque when the picture's tiles there all are and all
+    // its pixels fall inside the quad.
+    constexpr int T = TileCoverage::kTile;
+    const TurnSampling& t = k.turn;
+    const TileCoverage& picture = k.from->coverage();
+    k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
+        float x0 = t.box.x + tx * T + 0.5f, x1 = t.box.x + std::min(t.box.w, (tx + 1) * T) - 0.5f;
+        float y0 = t.box.y + ty * T + 0.5f, y1 = t.box.y + std::min(t.box.h, (ty + 1) * T) - 0.5f;
+        float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+        for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+            Vec2 p = t.back.apply(c);
+            u0 = std::min(u0, p.x * t.su);
+            u1 = std::max(u1, p.x * t.su);
+            v0 = std::min(v0, p.y * t.sv);
+            v1 = std::max(v1, p.y * t.sv);
+        }
+        int i0 = static_cast<int>(std::floor(u0)) - 1, i1 = static_cast<int>(std::floor(u1)) + 1;
+        int j0 = static_cast<int>(std::floor(v0)) - 1, j1 = static_cast<int>(std::floor(v1)) + 1;
+        bool inside = i0 >= 0 && j0 >= 0 && i1 <= t.lastX && j1 <= t.lastY;
+        i0 = std::max(i0, 0);
+        j0 = std::max(j0, 0);
+        i1 = std::min(i1, t.lastX);
+        j1 = std::min(j1, t.lastY);
+        if (i0 > i1 || j0 > j1) {
+            return TileCoverage::Tile::Empty;
+        }
+        bool any = false, all = inside;
+        for (int j = j0; j <= j1 && !any; ++j) {
+            const auto& r = k.shownRows[static_cast<size_t>(j)];
+            any = r[0] < r[1] && r[0] <= i1 && r[1] > i0;
+        }
+        for (int py = (src.y + j0) / T; py <= (src.y + j1) / T && any && all; ++py) {
+            for (int px = (src.x + i0) / T; px <= (src.x + i1) / T; ++px) {
+                all &= picture.at(px, py) == TileCoverage::Tile::Opaque;
+            }
+        }
+        return !any ? TileCoverage::Tile::Empty
+                    : (all ? TileCoverage::Tile::Opaque : TileCoverage::Tile::Mixed);
+    });
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
@@ -1691,6 +1881,8 @@ void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
         return;
     }
     k->lastUsed = frame_;
+    k->from = nullptr;
+    k->deferred = false;
     *slot = std::move(k);
 }
 

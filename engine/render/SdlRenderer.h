@@ -136,6 +136,10 @@ private:
     // faded or not; a change of way rebuilds its blit settings.
     static int wayOf(bool scaled, Color4 color);
     Kept* turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q, Size size, Color4 color);
+    // A turned copy's own pixels resampled from its part for its turn; its tiles told from its
+    // part's picture's instead (when it is blended straight from the part).
+    bool resampleTurned(Kept& k);
+    void coverTurned(Kept& k);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
     void forgetKept(SdlTexture* tex);
     void dropUnusedKept();
