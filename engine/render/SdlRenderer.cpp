@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -112,9 +113,10 @@ struct SdlRenderer::Kept {
     Size size;
     PixelRect box;
     TurnSampling turn;
-    SdlTexture* from = nullptr;  // whose part it turns
-    // The columns of each row of the part that are not clear, first and one past the last (none
-    // when the first is not below the last), for the part `rowsOf`.
+    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn
+    SdlTexture* from = nullptr;           // whose part it turns
+    // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
+    // (k = 0, 1, ...), the first column of any of them and one past the last.
     std::vector<std::array<int, 2>> shownRows;
     SDL_Rect rowsOf{};
     // Blended straight from the part into the headless frame: its own pixels are resampled for
@@ -891,10 +893,10 @@ bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int strid
     return false;
 }
 
-// Pixels [x0, x1) of row `y` of a turned copy of RGBA rows (`stride` pixels apart), untinted.
-void sampleTurnedRow(const TurnSampling& t, const uint32_t* rows, int stride, int y, int x0, int x1,
-                     uint32_t* out) {
-    TurnSampling::Row r = t.row(y);
+// Pixels [x0, x1) of the row `r` of a turned copy of RGBA rows (`stride` pixels apart),
+// untinted.
+void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const uint32_t* rows,
+                     int stride, int x0, int x1, uint32_t* out) {
     int from = std::clamp(r.from, x0, x1), to = std::clamp(r.to, from, x1);
     std::fill(out, out + (from - x0), 0u);
     std::fill(out + (to - x0), out + (x1 - x0), 0u);
@@ -915,14 +917,15 @@ void sampleTurnedRow(const TurnSampling& t, const uint32_t* rows, int stride, in
 // Pixels [x, x + n) of row `y` of a turned copy sampled from its part's RGBA rows and blended
 // over `under` into `out` in one pass, a run at a time: the same pixels as the copy resampled
 // whole and then blended, without writing it or learning its tiles.
-__attribute__((target("avx2"))) void blendTurnedRow(const TurnSampling& t, const uint32_t* rows,
-                                                    int stride, int y, int x, const uint32_t* under,
-                                                    uint32_t* out, int n) {
+__attribute__((target("avx2"))) void blendTurnedRow(const TurnSampling& t,
+                                                    const TurnSampling::Row& r,
+                                                    const uint32_t* rows, int stride, int x,
+                                                    const uint32_t* under, uint32_t* out, int n) {
     constexpr int kRun = 256;
     alignas(32) uint32_t run[kRun];
     for (int done = 0; done < n; done += kRun) {
         int m = std::min(n - done, kRun);
-        sampleTurnedRow(t, rows, stride, y, x + done, x + done + m, run);
+        sampleTurnedRow(t, r, rows, stride, x + done, x + done + m, run);
         blendRow(run, under + done, out + done, m);
     }
 }
@@ -992,8 +995,9 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
         const uint32_t* under = rowOf(surface_->pixels, surface_->pitch, dst.y + y) + dst.x;
         uint32_t* out = rowOf(outPixels, outPitch, y);
         if (turn) {
-            blendTurnedRow(turn->turn, static_cast<const uint32_t*>(pixels), pitch / 4, src.y + y,
-                           src.x, under, out, dst.w);
+            blendTurnedRow(turn->turn, turn->rows[static_cast<size_t>(src.y + y)],
+                           static_cast<const uint32_t*>(pixels), pitch / 4, src.x, under, out,
+                           dst.w);
         } else if (!scaled) {
             blendRow(rowOf(pixels, pitch, src.y + y) + src.x, under, out, dst.w);
         } else {
@@ -1679,6 +1683,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             made->height = side;
             // Every box it will hold fits the side, so learning their tiles reuses this storage.
             made->coverage.reserve(side, side);
+            made->rows.reserve(static_cast<size_t>(side));
         }
         made->src = src;
         made->ordinal = ordinal;
@@ -1706,6 +1711,10 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->mods = color;
         k->box = box;
         k->turn = TurnSampling(q, size, src, box);
+        k->rows.resize(static_cast<size_t>(box.h));
+        for (int y = 0; y < box.h; ++y) {
+            k->rows[static_cast<size_t>(y)] = k->turn.row(y);
+        }
         k->from = &tex;
         k->version = ++versions_;
     }
@@ -1739,11 +1748,12 @@ bool SdlRenderer::resampleTurned(Kept& k) {
     for (int y = 0; y < box.h; ++y) {
         auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
         if (white && !in.argb()) {
-            sampleTurnedRow(t, reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4),
-                            y, 0, box.w, reinterpret_cast<uint32_t*>(to));
+            sampleTurnedRow(t, k.rows[static_cast<size_t>(y)],
+                            reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), 0,
+                            box.w, reinterpret_cast<uint32_t*>(to));
             continue;
         }
-        TurnSampling::Row r = t.row(y);
+        const TurnSampling::Row& r = k.rows[static_cast<size_t>(y)];
         std::memset(to, 0, static_cast<size_t>(r.from) * 4);
         std::memset(to + static_cast<size_t>(r.to) * 4, 0, static_cast<size_t>(box.w - r.to) * 4);
         int64_t fu = r.u, fv = r.v;
@@ -1768,11 +1778,16 @@ bool SdlRenderer::resampleTurned(Kept& k) {
 
 void SdlRenderer::coverTurned(Kept& k) {
     const SDL_Rect& src = k.src;
+    const int h = src.h;
     if (!sameRect(k.rowsOf, src)) {
         // Learnt once for the part (its rows stay as they are).
         PartPixels in(*this, *k.from, src);
-        k.shownRows.assign(static_cast<size_t>(src.h), {0, 0});
-        for (int y = 0; in.rows() && y < src.h; ++y) {
+        int levels = 1;
+        while ((2 << (levels - 1)) <= h) {
+            ++levels;
+        }
+        k.shownRows.assign(static_cast<size_t>(levels) * h, {0, src.w});
+        for (int y = 0; in.rows() && y < h; ++y) {
             const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
             int first = 0, last = src.w;
             while (first < src.w && row[static_cast<size_t>(first) * 4 + 3] == 0) {
@@ -1781,33 +1796,54 @@ void SdlRenderer::coverTurned(Kept& k) {
             while (last > first && row[static_cast<size_t>(last - 1) * 4 + 3] == 0) {
                 --last;
             }
-            k.shownRows[static_cast<size_t>(y)] = {first, last};
+            k.shownRows[static_cast<size_t>(y)] =
+                first < last ? std::array<int, 2>{first, last} : std::array<int, 2>{src.w, 0};
+        }
+        for (int l = 1; in.rows() && l < levels; ++l) {
+            for (int y = 0; y + (1 << l) <= h; ++y) {
+                const auto& a = k.shownRows[static_cast<size_t>(l - 1) * h + y];
+                const auto& b = k.shownRows[static_cast<size_t>(l - 1) * h + y + (1 << (l - 1))];
+                k.shownRows[static_cast<size_t>(l) * h + y] = {std::min(a[0], b[0]),
+                                                               std::max(a[1], b[1])};
+            }
         }
         k.rowsOf = in.rows() ? src : SDL_Rect{};
-        if (!in.rows()) {
-            std::fill(k.shownRows.begin(), k.shownRows.end(), std::array<int, 2>{0, src.w});
-        }
     }
+    // The first column and one past the last not clear in rows j0..j1.
+    auto shownIn = [&k, h](int j0, int j1) {
+        int l = std::bit_width(static_cast<unsigned>(j1 - j0 + 1)) - 1;
+        const auto& a = k.shownRows[static_cast<size_t>(l) * h + j0];
+        const auto& b = k.shownRows[static_cast<size_t>(l) * h + j1 + 1 - (1 << l)];
+        return std::array<int, 2>{std::min(a[0], b[0]), std::max(a[1], b[1])};
+    };
     // A tile of the box can only show the part's pixels its centres sample: those within a
-    // pixel of where its corner pixels' centres fall (the steps round down). So it is empty when
-    // the part's rows there are clear, and opaque when the picture's tiles there all are and all
-    // its pixels fall inside the quad.
+    // pixel of where its corners fall (the steps round down). So it is empty when the part's
+    // rows there are clear left and right of those columns, and opaque when the picture's tiles
+    // there all are and all its pixels fall inside the quad.
     constexpr int T = TileCoverage::kTile;
     const TurnSampling& t = k.turn;
     const TileCoverage& picture = k.from->coverage();
-    k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
-        float x0 = t.box.x + tx * T + 0.5f, x1 = t.box.x + std::min(t.box.w, (tx + 1) * T) - 0.5f;
-        float y0 = t.box.y + ty * T + 0.5f, y1 = t.box.y + std::min(t.box.h, (ty + 1) * T) - 0.5f;
-        float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
-        for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
-            Vec2 p = t.back.apply(c);
-            u0 = std::min(u0, p.x * t.su);
-            u1 = std::max(u1, p.x * t.su);
-            v0 = std::min(v0, p.y * t.sv);
-            v1 = std::max(v1, p.y * t.sv);
+    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each.
+    const int across = (t.box.w + T - 1) / T + 1, down = (t.box.h + T - 1) / T + 1;
+    turnCorners_.resize(static_cast<size_t>(across) * down);
+    for (int cy = 0; cy < down; ++cy) {
+        for (int cx = 0; cx < across; ++cx) {
+            Vec2 p = t.back.apply({static_cast<float>(t.box.x + std::min(cx * T, t.box.w)),
+                                   static_cast<float>(t.box.y + std::min(cy * T, t.box.h))});
+            turnCorners_[static_cast<size_t>(cy) * across + cx] = {p.x * t.su, p.y * t.sv};
         }
-        int i0 = static_cast<int>(std::floor(u0)) - 1, i1 = static_cast<int>(std::floor(u1)) + 1;
-        int j0 = static_cast<int>(std::floor(v0)) - 1, j1 = static_cast<int>(std::floor(v1)) + 1;
+    }
+    auto floorOf = [](float v) {
+        int i = static_cast<int>(v);
+        return i - (v < static_cast<float>(i));
+    };
+    k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
+        const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
+        const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
+        float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
+        float v0 = std::min({a.y, b.y, d.y, e.y}), v1 = std::max({a.y, b.y, d.y, e.y});
+        int i0 = floorOf(u0) - 1, i1 = floorOf(u1) + 1;
+        int j0 = floorOf(v0) - 1, j1 = floorOf(v1) + 1;
         bool inside = i0 >= 0 && j0 >= 0 && i1 <= t.lastX && j1 <= t.lastY;
         i0 = std::max(i0, 0);
         j0 = std::max(j0, 0);
@@ -1816,11 +1852,9 @@ void SdlRenderer::coverTurned(Kept& k) {
         if (i0 > i1 || j0 > j1) {
             return TileCoverage::Tile::Empty;
         }
-        bool any = false, all = inside;
-        for (int j = j0; j <= j1 && !any; ++j) {
-            const auto& r = k.shownRows[static_cast<size_t>(j)];
-            any = r[0] < r[1] && r[0] <= i1 && r[1] > i0;
-        }
+        bool all = inside;
+        auto shown = shownIn(j0, j1);
+        bool any = shown[0] < shown[1] && shown[0] <= i1 && shown[1] > i0;
         for (int py = (src.y + j0) / T; py <= (src.y + j1) / T && any && all; ++py) {
             for (int px = (src.x + i0) / T; px <= (src.x + i1) / T; ++px) {
                 all &= picture.at(px, py) == TileCoverage::Tile::Opaque;
@@ -1883,6 +1917,7 @@ void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
     k->lastUsed = frame_;
     k->from = nullptr;
     k->deferred = false;
+    k->rowsOf = {};
     *slot = std::move(k);
 }
 

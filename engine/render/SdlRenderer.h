@@ -200,6 +200,7 @@ private:
     static constexpr uint64_t kKeptFrames = 180;
     static constexpr size_t kSpareBytes = 4 << 20;
     std::array<std::unique_ptr<Kept>, 16> spareKept_;
+    std::vector<Vec2> turnCorners_;  // coverTurned's, kept for the next
     DrawList spareList_;
     std::vector<Draw> spareDraws_;
 };
