@@ -841,7 +841,8 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
 #endif
 
 #ifdef QB_HAVE_AVX2_BLEND
-// Eight pixels a step, gathered from where the steps land.
+// Eight pixels a step: where the steps land worked out together, the pixels then picked one by
+// one (faster than a gather here).
 __attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
                                                    int32_t v, int32_t du, int32_t dv, int lastX,
                                                    int lastY, uint32_t* out, int n) {
@@ -858,8 +859,11 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int str
         __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
         __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows), at, 4));
+        alignas(32) int32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        for (int i = 0; i < 8; ++i) {
+            out[x + i] = rows[idx[i]];
+        }
         vu = _mm256_add_epi32(vu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
