@@ -376,6 +376,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
         v->reserve(256);
     }
     ages_.reserve(256);
+    turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
     startPass(nullptr);
     if (surface_) {
         makeComposite(surface_->w, surface_->h);
@@ -1688,6 +1689,8 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             // Every box it will hold fits the side, so learning their tiles reuses this storage.
             made->coverage.reserve(side, side);
             made->rows.reserve(static_cast<size_t>(side));
+            made->shownRows.reserve(
+                static_cast<size_t>(std::bit_width(static_cast<unsigned>(side))) * side);
         }
         made->src = src;
         made->ordinal = ordinal;
@@ -1786,10 +1789,7 @@ void SdlRenderer::coverTurned(Kept& k) {
     if (!sameRect(k.rowsOf, src)) {
         // Learnt once for the part (its rows stay as they are).
         PartPixels in(*this, *k.from, src);
-        int levels = 1;
-        while ((2 << (levels - 1)) <= h) {
-            ++levels;
-        }
+        const int levels = std::bit_width(static_cast<unsigned>(h));
         k.shownRows.assign(static_cast<size_t>(levels) * h, {0, src.w});
         for (int y = 0; in.rows() && y < h; ++y) {
             const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
