@@ -62,7 +62,7 @@ RawFrameReplay::~RawFrameReplay() {
 void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
     const auto& copies = SdlCallRecorder::textures();
     for (const auto& c : frame) {
-        if (!c.texture || textures_.count(c.texture)) {
+        if (!c.texture) {
             continue;
         }
         auto it = copies.find(c.texture);
@@ -70,6 +70,15 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
             continue;
         }
         const auto& from = it->second;
+        if (auto made = textures_.find(c.texture); made != textures_.end()) {
+            // Written again since (a turned copy, the kept picture of the frame): the replay
+            // draws the pixels the frame was drawn with.
+            if (uploaded_[c.texture] != from.kept && !from.pixels.empty()) {
+                __real_SDL_UpdateTexture(made->second, nullptr, from.pixels.data(), from.pitch);
+                uploaded_[c.texture] = from.kept;
+            }
+            continue;
+        }
         SDL_Texture* t =
             __real_SDL_CreateTexture(renderer_, from.format, from.access, from.width, from.height);
         if (!t) {
@@ -89,6 +98,7 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
         __real_SDL_SetTextureColorMod(t, from.mods[0], from.mods[1], from.mods[2]);
         __real_SDL_SetTextureAlphaMod(t, from.mods[3]);
         textures_[c.texture] = t;
+        uploaded_[c.texture] = from.kept;
     }
 }
 

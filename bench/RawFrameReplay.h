@@ -32,6 +32,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<SDL_Texture*, SDL_Texture*> textures_;
+    std::unordered_map<SDL_Texture*, uint64_t> uploaded_;  // which of its pixels each copy has
     SDL_Texture* window_ = nullptr;
 };
 

@@ -82,6 +82,7 @@ void keepPixelsOf(SDL_Texture* t, const void* pixels, int pitch) {
     int row = copy.width * SDL_BYTESPERPIXEL(copy.format);
     copy.pitch = row;
     copy.pixels.resize(static_cast<size_t>(row) * copy.height);
+    ++copy.kept;
     for (int y = 0; y < copy.height; ++y) {
         std::memcpy(copy.pixels.data() + static_cast<size_t>(y) * row,
                     static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, row);

@@ -53,6 +53,7 @@ public:
         Uint8 mods[4] = {255, 255, 255, 255};  // colour and alpha, as last set
         std::vector<uint8_t> pixels;           // tightly packed rows; empty for targets
         int pitch = 0;
+        uint64_t kept = 0;  // how many times its pixels were taken (a replay's copy follows them)
         void* locked = nullptr;  // while the engine writes into it
         int lockedPitch = 0;
     };

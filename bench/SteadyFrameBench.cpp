@@ -126,9 +126,11 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     auto recordOne = [&] {
         ++asked;
         sdl.setBlendsItself(false);
+        SdlCallRecorder::keepPixels(true);
         SdlCallRecorder::start();
         host->step(1);
         last = SdlCallRecorder::stop();
+        SdlCallRecorder::keepPixels(false);
         sdl.setBlendsItself(true);
         raw.prepare(last);
         quads += static_cast<double>(std::count_if(last.begin(), last.end(), [](const auto& c) {

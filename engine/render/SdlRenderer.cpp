@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -22,6 +23,66 @@
 #include "engine/scene/Texture.h"
 
 namespace qb {
+
+namespace {
+
+// How the rows of a turned copy (the box `box`) sample its part: each pixel takes the part's
+// pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
+// centre falls outside the quad.
+struct TurnSampling {
+    struct Row {
+        int from = 0, to = 0;  // the run of the row whose centres fall inside the quad
+        int64_t u = 0, v = 0;  // where the run's first pixel samples
+    };
+    Affine back;
+    PixelRect box;
+    Size size;
+    float su = 0, sv = 0;  // part pixels a quad unit
+    int64_t du = 0, dv = 0;
+    int lastX = 0, lastY = 0;
+
+    TurnSampling() = default;
+    TurnSampling(const Affine& q, Size quad, const SDL_Rect& src, const PixelRect& into)
+        : back(q.inverse()),
+          box(into),
+          size(quad),
+          su(src.w / quad.width),
+          sv(src.h / quad.height),
+          lastX(src.w - 1),
+          lastY(src.h - 1) {
+        du = static_cast<int64_t>(back.a * scaleU());
+        dv = static_cast<int64_t>(back.b * scaleV());
+    }
+    double scaleU() const { return su * 65536.0; }
+    double scaleV() const { return sv * 65536.0; }
+
+    Row row(int y) const {
+        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
+        // Where 0 <= u < w and 0 <= v < h, u and v moving by (a, b) a pixel.
+        double lo = 0, hi = box.w;
+        auto within = [&lo, &hi](double start, double step, double limit) {
+            if (step == 0) {
+                if (start < 0 || start >= limit) {
+                    hi = lo;
+                }
+                return;
+            }
+            double t0 = (0 - start) / step, t1 = (limit - start) / step;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        };
+        within(first.x, back.a, size.width);
+        within(first.y, back.b, size.height);
+        Row r;
+        r.from = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
+        r.to = std::max(r.from, static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w))));
+        r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
+        r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
+        return r;
+    }
+};
+
+}  // namespace
 
 // A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
 // than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
@@ -52,6 +113,16 @@ struct SdlRenderer::Kept {
     Affine q;
     Size size;
     PixelRect box;
+    TurnSampling turn;
+    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn
+    SdlTexture* from = nullptr;           // whose part it turns
+    // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
+    // (k = 0, 1, ...), the first column of any of them and one past the last.
+    std::vector<std::array<int, 2>> shownRows;
+    SDL_Rect rowsOf{};
+    // Blended straight from the part into the headless frame: its own pixels are resampled for
+    // this turn only if something else draws it (see SdlRenderer::resampleTurned).
+    bool deferred = false;
 };
 
 class SdlRenderer::SdlTexture final : public Texture {
@@ -151,6 +222,7 @@ struct SdlRenderer::Draw {
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     Color4 color;
     SDL_Vertex v[4]{};
+    Kept* turned = nullptr;  // a turned copy drawn as a plain copy
 };
 
 namespace {
@@ -305,6 +377,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
         v->reserve(256);
     }
     ages_.reserve(256);
+    turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
     startPass(nullptr);
     if (surface_) {
         makeComposite(surface_->w, surface_->h);
@@ -429,6 +502,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
             useKept(d, *k);
+            d.turned = k;
             d.kind = Draw::Kind::Copy;
             d.dst = {static_cast<float>(k->box.x), static_cast<float>(k->box.y),
                      static_cast<float>(k->box.w), static_cast<float>(k->box.h)};
@@ -627,7 +701,8 @@ void SdlRenderer::flush() {
 namespace {
 
 #ifdef QB_HAVE_AVX2_BLEND
-// Eight pixels a step, gathered from where the steps land.
+// Eight pixels a step: where the steps land worked out together, the pixels then picked one by
+// one (faster than a gather here).
 __attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
                                                    int32_t v, int32_t du, int32_t dv, int lastX,
                                                    int lastY, uint32_t* out, int n) {
@@ -644,8 +719,11 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int str
         __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
         __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows), at, 4));
+        alignas(32) int32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        for (int i = 0; i < 8; ++i) {
+            out[x + i] = rows[idx[i]];
+        }
         vu = _mm256_add_epi32(vu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
@@ -679,6 +757,44 @@ bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int strid
     return false;
 }
 
+// Pixels [x0, x1) of the row `r` of a turned copy of RGBA rows (`stride` pixels apart),
+// untinted.
+void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const uint32_t* rows,
+                     int stride, int x0, int x1, uint32_t* out) {
+    int from = std::clamp(r.from, x0, x1), to = std::clamp(r.to, from, x1);
+    std::fill(out, out + (from - x0), 0u);
+    std::fill(out + (to - x0), out + (x1 - x0), 0u);
+    int64_t u = r.u + (from - r.from) * t.du, v = r.v + (from - r.from) * t.dv;
+    uint32_t* px = out + (from - x0);
+    const int n = to - from;
+    if (sampleRun(rows, stride, u, v, t.du, t.dv, t.lastX, t.lastY, px, n)) {
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += t.du, v += t.dv) {
+        px[i] =
+            rows[static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, t.lastY)) * stride +
+                 static_cast<size_t>(std::clamp(static_cast<int>(u >> 16), 0, t.lastX))];
+    }
+}
+
+// Row `row` of a turned copy, from its column `x`, sampled from its part's RGBA rows and blended
+// into the frame at `at` (one row high) a run at a time: the same pixels as the copy resampled
+// whole and then blended, without writing it or learning its tiles.
+bool blendTurnedRow(const TurnSampling& t, const TurnSampling::Row& row, const uint32_t* rows,
+                    int stride, int x, uint32_t* frame, int framePitch, PixelRect at) {
+    constexpr int kRun = 256;
+    alignas(32) uint32_t run[kRun];
+    for (int done = 0; done < at.w; done += kRun) {
+        int m = std::min(at.w - done, kRun);
+        sampleTurnedRow(t, row, rows, stride, x + done, x + done + m, run);
+        if (!qbBlendIntoFrame(run, kRun * 4, {0, 0, m, 1}, frame, framePitch,
+                              {at.x + done, at.y, m, 1})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
@@ -704,17 +820,31 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     if (src.empty() || dst.empty()) {
         return true;
     }
+    // A turned copy not resampled for this turn is sampled from its part as it is blended.
+    const bool scaled = src.w != dst.w || src.h != dst.h;
+    const Kept* turn = d.turned && d.turned->deferred && !scaled ? d.turned : nullptr;
+    SDL_Texture* from = turn ? turn->from->handle() : d.handle;
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
     SDL_Rect all{0, 0, tw, th};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+    if (SDL_LockTexture(from, turn ? &turn->src : &all, &pixels, &pitch) != 0) {
         return false;
     }
-    bool done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src,
-                                 static_cast<uint32_t*>(surface_->pixels), surface_->pitch, dst);
-    SDL_UnlockTexture(d.handle);
+    auto* frame = static_cast<uint32_t*>(surface_->pixels);
+    bool done = true;
+    if (turn) {
+        for (int y = 0; y < dst.h && done; ++y) {
+            done = blendTurnedRow(turn->turn, turn->rows[static_cast<size_t>(src.y + y)],
+                                  static_cast<const uint32_t*>(pixels), pitch / 4, src.x, frame,
+                                  surface_->pitch, {dst.x, dst.y + y, dst.w, 1});
+        }
+    } else {
+        done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
+                                surface_->pitch, dst);
+    }
+    SDL_UnlockTexture(from);
     return done;
 }
 
@@ -755,6 +885,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             return;
         case Draw::Kind::Copy:
             if (blendIntoFrame(d, piece)) {
+                return;
+            }
+            if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
                 return;
             }
             prepare(d.color, true);
@@ -916,7 +1049,17 @@ void SdlRenderer::flushFrame() {
 
 PixelRect SdlRenderer::boxOf(size_t i) const {
     const DrawList::Item& it = list_.item(static_cast<uint32_t>(i));
-    return it.kind == DrawList::Kind::Clear ? list_.surface() : intersect(it.dst, list_.clip());
+    if (it.kind == DrawList::Kind::Clear) {
+        return list_.surface();
+    }
+    PixelRect box = intersect(it.dst, list_.clip());
+    if (it.kind == DrawList::Kind::Copy && it.unscaled && it.coverage) {
+        // A copy one to one changes nothing where its picture's tiles are clear (a turned
+        // copy's corners).
+        PixelRect s = it.coverage->shown();
+        box = intersect(box, {s.x + it.dst.x - it.src.x, s.y + it.dst.y - it.src.y, s.w, s.h});
+    }
+    return box;
 }
 
 void SdlRenderer::markCells(const PixelRect& box) {
@@ -1372,6 +1515,9 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             made->height = side;
             // Every box it will hold fits the side, so learning their tiles reuses this storage.
             made->coverage.reserve(side, side);
+            made->rows.reserve(static_cast<size_t>(side));
+            made->shownRows.reserve(
+                static_cast<size_t>(std::bit_width(static_cast<unsigned>(side))) * side);
         }
         made->src = src;
         made->ordinal = ordinal;
@@ -1379,86 +1525,175 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->size = {-1, -1};  // nothing drawn into it yet
     }
     k->lastUsed = frame_;
+    const bool white = color == Color4{255, 255, 255, 255};
+#ifdef QB_HAVE_AVX2_BLEND
+    // Into the headless frame it is blended straight from the part (see blendIntoFrame).
+    const bool straight =
+        blendsItself_ && surface_ && !passTarget_ && white && !tex.argb && haveAvx2();
+#else
+    const bool straight = false;
+#endif
     bool same = k->size == size && k->mods == color && k->box == box && k->q.a == q.a &&
                 k->q.b == q.b && k->q.c == q.c && k->q.d == q.d && k->q.tx == q.tx &&
                 k->q.ty == q.ty;
-    if (same) {
+    if (same && (straight || !k->deferred)) {
         return k;
     }
-    // Each pixel of the box takes the picture's pixel under its centre, or nothing.
-    PartPixels in(*this, tex, src);
-    void* out = nullptr;
-    int outPitch = 0;
-    if (!in.rows() || SDL_LockTexture(k->handle, nullptr, &out, &outPitch) != 0) {
+    if (!same) {
+        k->q = q;
+        k->size = size;
+        k->mods = color;
+        k->box = box;
+        k->turn = TurnSampling(q, size, src, box);
+        k->rows.resize(static_cast<size_t>(box.h));
+        for (int y = 0; y < box.h; ++y) {
+            k->rows[static_cast<size_t>(y)] = k->turn.row(y);
+        }
+        k->from = &tex;
+        k->version = ++versions_;
+    }
+    if (straight) {
+        k->deferred = true;
+        coverTurned(*k);
+        return k;
+    }
+    if (!resampleTurned(*k)) {
+        k->size = {-1, -1};
         return nullptr;
     }
-    Affine back = q.inverse();
-    float su = src.w / size.width, sv = src.h / size.height;
-    const bool white = color == Color4{255, 255, 255, 255};
+    return k;
+}
+
+bool SdlRenderer::resampleTurned(Kept& k) {
+    if (!k.from) {
+        return false;
+    }
+    PartPixels in(*this, *k.from, k.src);
+    void* out = nullptr;
+    int outPitch = 0;
+    if (!in.rows() || SDL_LockTexture(k.handle, nullptr, &out, &outPitch) != 0) {
+        return false;
+    }
+    const TurnSampling& t = k.turn;
+    const PixelRect& box = k.box;
+    const bool white = k.mods == Color4{255, 255, 255, 255};
+    const uint8_t* rows = in.rows();
+    const size_t pitch = static_cast<size_t>(in.pitch());
     for (int y = 0; y < box.h; ++y) {
         auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
-        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
-        // The run of the row whose centres fall inside the quad: where 0 <= u < w and
-        // 0 <= v < h, u and v moving by (a, b) a pixel.
-        double lo = 0, hi = box.w;
-        auto within = [&lo, &hi](double start, double step, double limit) {
-            if (step == 0) {
-                if (start < 0 || start >= limit) {
-                    hi = lo;
-                }
-                return;
-            }
-            double t0 = (0 - start) / step, t1 = (limit - start) / step;
-            lo = std::max(lo, std::min(t0, t1));
-            hi = std::min(hi, std::max(t0, t1));
-        };
-        within(first.x, back.a, size.width);
-        within(first.y, back.b, size.height);
-        int from0 = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
-        int to1 = static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w)));
-        to1 = std::max(from0, to1);
-        std::memset(to, 0, static_cast<size_t>(from0) * 4);
-        std::memset(to + static_cast<size_t>(to1) * 4, 0, static_cast<size_t>(box.w - to1) * 4);
-        // Texture pixels in 16.16 fixed point, a step a pixel.
-        const double scaleU = su * 65536.0, scaleV = sv * 65536.0;
-        int64_t fu = static_cast<int64_t>((first.x + back.a * from0) * scaleU);
-        int64_t fv = static_cast<int64_t>((first.y + back.b * from0) * scaleV);
-        const int64_t du = static_cast<int64_t>(back.a * scaleU);
-        const int64_t dv = static_cast<int64_t>(back.b * scaleV);
-        const int lastX = src.w - 1, lastY = src.h - 1;
-        const uint8_t* rows = in.rows();
-        const size_t pitch = static_cast<size_t>(in.pitch());
-        auto* px = reinterpret_cast<uint32_t*>(to) + from0;
-        if (white && !in.argb() &&
-            sampleRun(reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), fu, fv,
-                      du, dv, lastX, lastY, px, to1 - from0)) {
+        if (white && !in.argb()) {
+            sampleTurnedRow(t, k.rows[static_cast<size_t>(y)],
+                            reinterpret_cast<const uint32_t*>(rows), static_cast<int>(pitch / 4), 0,
+                            box.w, reinterpret_cast<uint32_t*>(to));
             continue;
         }
-        for (int x = from0; x < to1; ++x, fu += du, fv += dv, ++px) {
-            int sx = std::clamp(static_cast<int>(fu >> 16), 0, lastX);
-            int sy = std::clamp(static_cast<int>(fv >> 16), 0, lastY);
-            const uint8_t* from =
-                rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4;
-            if (white && !in.argb()) {
-                std::memcpy(px, from, 4);
-                continue;
-            }
+        const TurnSampling::Row& r = k.rows[static_cast<size_t>(y)];
+        std::memset(to, 0, static_cast<size_t>(r.from) * 4);
+        std::memset(to + static_cast<size_t>(r.to) * 4, 0, static_cast<size_t>(box.w - r.to) * 4);
+        int64_t fu = r.u, fv = r.v;
+        auto* px = reinterpret_cast<uint8_t*>(to) + static_cast<size_t>(r.from) * 4;
+        for (int x = r.from; x < r.to; ++x, fu += t.du, fv += t.dv, px += 4) {
+            int sx = std::clamp(static_cast<int>(fu >> 16), 0, t.lastX);
+            int sy = std::clamp(static_cast<int>(fv >> 16), 0, t.lastY);
             uint8_t c[4];
-            readPixel(from, in.argb(), c);
+            readPixel(rows + static_cast<size_t>(sy) * pitch + static_cast<size_t>(sx) * 4,
+                      in.argb(), c);
             if (!white) {
-                bake(c, color);
+                bake(c, k.mods);
             }
-            writePixel(reinterpret_cast<uint8_t*>(px), false, c);
+            writePixel(px, false, c);
         }
     }
-    k->coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
-    SDL_UnlockTexture(k->handle);
-    k->q = q;
-    k->size = size;
-    k->mods = color;
-    k->box = box;
-    k->version = ++versions_;
-    return k;
+    k.coverage.assign(static_cast<uint8_t*>(out), outPitch, box.w, box.h, 3);
+    SDL_UnlockTexture(k.handle);
+    k.deferred = false;
+    return true;
+}
+
+void SdlRenderer::coverTurned(Kept& k) {
+    const SDL_Rect& src = k.src;
+    const int h = src.h;
+    if (!sameRect(k.rowsOf, src)) {
+        // Learnt once for the part (its rows stay as they are).
+        PartPixels in(*this, *k.from, src);
+        const int levels = std::bit_width(static_cast<unsigned>(h));
+        k.shownRows.assign(static_cast<size_t>(levels) * h, {0, src.w});
+        for (int y = 0; in.rows() && y < h; ++y) {
+            const uint8_t* row = in.rows() + static_cast<size_t>(y) * in.pitch();
+            int first = 0, last = src.w;
+            while (first < src.w && row[static_cast<size_t>(first) * 4 + 3] == 0) {
+                ++first;
+            }
+            while (last > first && row[static_cast<size_t>(last - 1) * 4 + 3] == 0) {
+                --last;
+            }
+            k.shownRows[static_cast<size_t>(y)] =
+                first < last ? std::array<int, 2>{first, last} : std::array<int, 2>{src.w, 0};
+        }
+        for (int l = 1; in.rows() && l < levels; ++l) {
+            for (int y = 0; y + (1 << l) <= h; ++y) {
+                const auto& a = k.shownRows[static_cast<size_t>(l - 1) * h + y];
+                const auto& b = k.shownRows[static_cast<size_t>(l - 1) * h + y + (1 << (l - 1))];
+                k.shownRows[static_cast<size_t>(l) * h + y] = {std::min(a[0], b[0]),
+                                                               std::max(a[1], b[1])};
+            }
+        }
+        k.rowsOf = in.rows() ? src : SDL_Rect{};
+    }
+    // The first column and one past the last not clear in rows j0..j1.
+    auto shownIn = [&k, h](int j0, int j1) {
+        int l = std::bit_width(static_cast<unsigned>(j1 - j0 + 1)) - 1;
+        const auto& a = k.shownRows[static_cast<size_t>(l) * h + j0];
+        const auto& b = k.shownRows[static_cast<size_t>(l) * h + j1 + 1 - (1 << l)];
+        return std::array<int, 2>{std::min(a[0], b[0]), std::max(a[1], b[1])};
+    };
+    // A tile of the box can only show the part's pixels its centres sample: those within a
+    // pixel of where its corners fall (the steps round down). So it is empty when the part's
+    // rows there are clear left and right of those columns, and opaque when the picture's tiles
+    // there all are and all its pixels fall inside the quad.
+    constexpr int T = TileCoverage::kTile;
+    const TurnSampling& t = k.turn;
+    const TileCoverage& picture = k.from->coverage();
+    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each.
+    const int across = (t.box.w + T - 1) / T + 1, down = (t.box.h + T - 1) / T + 1;
+    turnCorners_.resize(static_cast<size_t>(across) * down);
+    for (int cy = 0; cy < down; ++cy) {
+        for (int cx = 0; cx < across; ++cx) {
+            Vec2 p = t.back.apply({static_cast<float>(t.box.x + std::min(cx * T, t.box.w)),
+                                   static_cast<float>(t.box.y + std::min(cy * T, t.box.h))});
+            turnCorners_[static_cast<size_t>(cy) * across + cx] = {p.x * t.su, p.y * t.sv};
+        }
+    }
+    auto floorOf = [](float v) {
+        int i = static_cast<int>(v);
+        return i - (v < static_cast<float>(i));
+    };
+    k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
+        const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
+        const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
+        float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
+        float v0 = std::min({a.y, b.y, d.y, e.y}), v1 = std::max({a.y, b.y, d.y, e.y});
+        int i0 = floorOf(u0) - 1, i1 = floorOf(u1) + 1;
+        int j0 = floorOf(v0) - 1, j1 = floorOf(v1) + 1;
+        bool inside = i0 >= 0 && j0 >= 0 && i1 <= t.lastX && j1 <= t.lastY;
+        i0 = std::max(i0, 0);
+        j0 = std::max(j0, 0);
+        i1 = std::min(i1, t.lastX);
+        j1 = std::min(j1, t.lastY);
+        if (i0 > i1 || j0 > j1) {
+            return TileCoverage::Tile::Empty;
+        }
+        bool all = inside;
+        auto shown = shownIn(j0, j1);
+        bool any = shown[0] < shown[1] && shown[0] <= i1 && shown[1] > i0;
+        for (int py = (src.y + j0) / T; py <= (src.y + j1) / T && any && all; ++py) {
+            for (int px = (src.x + i0) / T; px <= (src.x + i1) / T; ++px) {
+                all &= picture.at(px, py) == TileCoverage::Tile::Opaque;
+            }
+        }
+        return !any ? TileCoverage::Tile::Empty
+                    : (all ? TileCoverage::Tile::Opaque : TileCoverage::Tile::Mixed);
+    });
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
@@ -1511,6 +1746,9 @@ void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
         return;
     }
     k->lastUsed = frame_;
+    k->from = nullptr;
+    k->deferred = false;
+    k->rowsOf = {};
     *slot = std::move(k);
 }
 

@@ -136,6 +136,10 @@ private:
     // faded or not; a change of way rebuilds its blit settings.
     static int wayOf(bool scaled, Color4 color);
     Kept* turned(SdlTexture& tex, const SDL_Rect& src, const Affine& q, Size size, Color4 color);
+    // A turned copy's own pixels resampled from its part for its turn; its tiles told from its
+    // part's picture's instead (when it is blended straight from the part).
+    bool resampleTurned(Kept& k);
+    void coverTurned(Kept& k);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
     void forgetKept(SdlTexture* tex);
     void dropUnusedKept();
@@ -194,6 +198,7 @@ private:
     static constexpr uint64_t kKeptFrames = 180;
     static constexpr size_t kSpareBytes = 4 << 20;
     std::array<std::unique_ptr<Kept>, 16> spareKept_;
+    std::vector<Vec2> turnCorners_;  // coverTurned's, kept for the next
     DrawList spareList_;
     std::vector<Draw> spareDraws_;
 };

@@ -78,6 +78,25 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
             opaqueTiles_ += t == Tile::Opaque;
         }
     }
+    findShown();
+}
+
+void TileCoverage::findShown() {
+    int x0 = across_, x1 = -1, y0 = down_, y1 = -1;
+    for (int ty = 0; ty < down_; ++ty) {
+        for (int tx = 0; tx < across_; ++tx) {
+            if (tiles_[static_cast<size_t>(ty) * across_ + tx] != Tile::Empty) {
+                x0 = std::min(x0, tx);
+                x1 = std::max(x1, tx);
+                y0 = std::min(y0, ty);
+                y1 = std::max(y1, ty);
+            }
+        }
+    }
+    shown_ = x1 < 0
+                 ? PixelRect{}
+                 : intersect({x0 * kTile, y0 * kTile, (x1 - x0 + 1) * kTile, (y1 - y0 + 1) * kTile},
+                             {0, 0, width_, height_});
 }
 
 void TileCoverage::reserve(int width, int height) {

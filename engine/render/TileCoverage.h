@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,25 @@ public:
     void assign(const uint8_t* rows, int pitch, int width, int height, int alphaByte);
     // Room for a picture of up to width x height, so that assigning one allocates nothing.
     void reserve(int width, int height);
+    // Told tile by tile, `tileAt(tx, ty)` for each, into this one's storage (a picture whose
+    // tiles follow from another's: a turned part's from its picture's).
+    template <class TileAt>
+    void assignTiles(int width, int height, TileAt tileAt) {
+        width_ = std::max(width, 0);
+        height_ = std::max(height, 0);
+        across_ = (width_ + kTile - 1) / kTile;
+        down_ = (height_ + kTile - 1) / kTile;
+        tiles_.resize(static_cast<size_t>(across_) * down_);
+        opaqueTiles_ = 0;
+        for (int ty = 0; ty < down_; ++ty) {
+            for (int tx = 0; tx < across_; ++tx) {
+                Tile t = tileAt(tx, ty);
+                tiles_[static_cast<size_t>(ty) * across_ + tx] = t;
+                opaqueTiles_ += t == Tile::Opaque;
+            }
+        }
+        findShown();
+    }
 
     bool known() const { return !tiles_.empty(); }
     int width() const { return width_; }
@@ -37,9 +57,15 @@ public:
     bool opaque() const { return known() && opaqueTiles_ == tiles_.size(); }
     // Every pixel of `r` (picture pixels) is opaque, as far as the tiles tell.
     bool opaqueWithin(const PixelRect& r) const;
+    // The bounds of the tiles that are not wholly transparent (picture pixels); empty when none
+    // are, the whole picture when the coverage is not known.
+    PixelRect shown() const { return known() ? shown_ : PixelRect{0, 0, width_, height_}; }
 
 private:
+    void findShown();
+
     int width_ = 0, height_ = 0, across_ = 0, down_ = 0;
+    PixelRect shown_;
     size_t opaqueTiles_ = 0;
     std::vector<Tile> tiles_;
     std::vector<uint8_t> seen_;  // per tile of a row: something visible, something see-through

@@ -157,6 +157,58 @@ TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
     expectSameAsDrawingEverything(frames(72, makeBlends), makeBlends);
 }
 
+// Turned translucent pictures blended by the renderer straight from their picture (no turned
+// copy written, its tiles told from the picture's), against the same frames with SDL blending
+// the turned copies resampled whole: the same nearest sampling, the same arithmetic. One turns
+// partly out of the window under an opaque picture that cuts it, one turns and then stays (and
+// is composed, so its copy is resampled after all), one turns at a tint.
+TEST_F(CullingTest, TurnedPicturesBlendedFromTheirPictureChangeNoPixel) {
+    auto make = [] {
+        Scene1 s{Scene::create(), nullptr};
+        auto add = [&s](const char* path) {
+            auto sp = Sprite::create(path);
+            s.scene->addChild(sp);
+            return sp;
+        };
+        add("bg.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        add("veil.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});  // worth composing
+        auto settles = add("glass.png");
+        auto edge = add("glass.png");
+        edge->setScale(1.6f);
+        auto tinted = add("glass.png");
+        tinted->setColor({200, 120, 250});
+        auto over = add("parts.png");
+        s.step = [=](int f) {
+            edge->setPosition({6, 14});
+            edge->setRotation(4.3f * static_cast<float>(f));
+            settles->setPosition({44, 30});
+            settles->setRotation(11.0f * static_cast<float>(std::min(f, 20)) + 5);
+            tinted->setPosition({30, 40});
+            tinted->setRotation(-7.0f * static_cast<float>(f) - 2);
+            over->setPosition({14, 20});
+        };
+        return s;
+    };
+    constexpr int kFrames = 90;
+    std::vector<Image> straight, resampled;
+    for (bool itself : {true, false}) {
+        useRenderer(SdlRenderer::createSoftware(kWidth, kHeight));
+        renderer().setBlendsItself(itself);
+        Scene1 s = make();
+        int composed = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            s.step(f);
+            (itself ? straight : resampled).push_back(render(*s.scene));
+            composed += renderer().stats().composed;
+        }
+        EXPECT_GT(composed, 0);
+    }
+    for (int f = 0; f < kFrames; ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(imagesMatch("turned-" + std::to_string(f), resampled[f], straight[f], 0));
+    }
+}
+
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
 // while and then changed, a turning part's frames), against each frame drawn by a renderer that
 // sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
