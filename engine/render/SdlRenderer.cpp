@@ -167,7 +167,10 @@ struct Placement {
 // `q` maps the quad's own space (x right, y down, spanning `size`) to surface pixels.
 Placement place(const Affine& q, Size size) {
     Placement p;
-    float len1 = std::hypot(q.a, q.b), len2 = std::hypot(q.c, q.d);
+    // Most quads are neither turned nor skewed: their axes' lengths are plain.
+    bool plain = q.b == 0 && q.c == 0;
+    float len1 = plain ? std::fabs(q.a) : std::hypot(q.a, q.b);
+    float len2 = plain ? std::fabs(q.d) : std::hypot(q.c, q.d);
     if (len1 * size.width < 1e-6f || len2 * size.height < 1e-6f) {
         return p;
     }
@@ -300,7 +303,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     for (auto* v : {&draws_, &lastFrame_, &spareDraws_, &partDraws_}) {
         v->reserve(256);
     }
-    for (auto* v : {&composed_, &keepable_}) {
+    for (auto* v : {&composed_, &keepable_, &same_}) {
         v->reserve(256);
     }
     ages_.reserve(256);
@@ -968,6 +971,12 @@ bool sameFRect(const SDL_FRect& a, const SDL_FRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+// The smallest rectangle holding both.
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+
 }  // namespace
 
 // The same call on the same pixels: kind, picture and its version, placement and tint.
@@ -1013,19 +1022,23 @@ void SdlRenderer::flushFrame() {
     if (cellsAcross_ * kCell < list_.surface().w || cellsDown_ * kCell < list_.surface().h) {
         cellsAcross_ = (list_.surface().w + kCell - 1) / kCell;
         cellsDown_ = (list_.surface().h + kCell - 1) / kCell;
-        cells_.resize(static_cast<size_t>(cellsAcross_) * cellsDown_);
+        cells_.assign(static_cast<size_t>(cellsAcross_) * cellsDown_, 0);
+        marked_ = {};
+    }
+    same_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        same_[i] = sameDraw(draws_[i], lastFrame_[i]);
     }
     if (composedCount_ > 0) {
         // It still holds when what it holds is unchanged and nothing drawn below any of it, but
         // not held, overlaps it.
-        std::fill(cells_.begin(), cells_.end(), 0);
+        clearMarks();
         bool holds = true;
         for (size_t i = 0; i < n && holds; ++i) {
-            PixelRect box = boxOf(i);
             if (composed_[i]) {
-                holds = sameDraw(draws_[i], lastFrame_[i]) && !overlapsMarked(box);
+                holds = same_[i] && !overlapsMarked(boxOf(i));
             } else {
-                markCells(box);
+                markCells(boxOf(i));
             }
         }
         if (!holds) {
@@ -1041,12 +1054,12 @@ void SdlRenderer::flushFrame() {
     // How long each draw has stayed as it is.
     ages_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        ages_[i] = sameDraw(draws_[i], lastFrame_[i]) ? ages_[i] + 1 : 0;
+        ages_[i] = same_[i] ? ages_[i] + 1 : 0;
     }
     if (composedCount_ == 0) {
         // What can be kept: what has stayed as it is for a while, clear of everything below it
         // that has not.
-        std::fill(cells_.begin(), cells_.end(), 0);
+        clearMarks();
         keepable_.resize(n);
         size_t keepable = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -1063,7 +1076,12 @@ void SdlRenderer::flushFrame() {
             composedAt_ = frame_;
         }
     }
-    lastFrame_ = draws_;
+    // A draw the same as last frame's stays as it was there: only sameDraw reads these.
+    for (size_t i = 0; i < n; ++i) {
+        if (!same_[i]) {
+            lastFrame_[i] = draws_[i];
+        }
+    }
     if (composedCount_ == 0) {
         flush();
         return;
@@ -1099,28 +1117,42 @@ PixelRect SdlRenderer::boxOf(size_t i) const {
     return it.kind == DrawList::Kind::Clear ? list_.surface() : intersect(it.dst, list_.clip());
 }
 
-void SdlRenderer::markCells(const PixelRect& box) {
+void SdlRenderer::clearMarks() {
+    for (int y = marked_.y; y < marked_.bottom(); ++y) {
+        auto row = cells_.begin() + static_cast<ptrdiff_t>(y) * cellsAcross_;
+        std::fill(row + marked_.x, row + marked_.right(), 0);
+    }
+    marked_ = {};
+}
+
+PixelRect SdlRenderer::cellsOf(const PixelRect& box) const {
     if (box.empty()) {
+        return {};
+    }
+    int x0 = box.x / kCell, x1 = std::min((box.right() - 1) / kCell, cellsAcross_ - 1);
+    int y0 = box.y / kCell, y1 = std::min((box.bottom() - 1) / kCell, cellsDown_ - 1);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void SdlRenderer::markCells(const PixelRect& box) {
+    PixelRect c = cellsOf(box);
+    if (c.empty()) {
         return;
     }
-    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
-    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
-    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
-        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
-            cells_[static_cast<size_t>(y) * cellsAcross_ + x] = 1;
-        }
+    for (int y = c.y; y < c.bottom(); ++y) {
+        auto row = cells_.begin() + static_cast<ptrdiff_t>(y) * cellsAcross_;
+        std::fill(row + c.x, row + c.right(), 1);
     }
+    marked_ = marked_.empty() ? c : unite(marked_, c);
 }
 
 bool SdlRenderer::overlapsMarked(const PixelRect& box) const {
-    if (box.empty()) {
-        return false;
-    }
-    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
-    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
-    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
-        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
-            if (cells_[static_cast<size_t>(y) * cellsAcross_ + x]) {
+    // Only the cells within the bounds of those marked can be.
+    PixelRect c = intersect(cellsOf(box), marked_);
+    for (int y = c.y; y < c.bottom(); ++y) {
+        const uint8_t* row = cells_.data() + static_cast<size_t>(y) * cellsAcross_;
+        for (int x = c.x; x < c.right(); ++x) {
+            if (row[x]) {
                 return true;
             }
         }

@@ -103,8 +103,11 @@ private:
     bool makeComposite(int width, int height);
     void dropComposite();
     PixelRect boxOf(size_t item) const;
+    // The cells `box` lies on (x, y, across, down).
+    PixelRect cellsOf(const PixelRect& box) const;
     void markCells(const PixelRect& box);
     bool overlapsMarked(const PixelRect& box) const;
+    void clearMarks();
     static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
     // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
@@ -188,6 +191,8 @@ private:
     static constexpr int kCell = 16;
     std::vector<uint8_t> cells_;
     int cellsAcross_ = 0, cellsDown_ = 0;
+    PixelRect marked_;  // the cells within which any is marked
+    std::vector<uint8_t> same_;  // which draws are the same as last frame's
     uint64_t composedAt_ = 0;
     // A draw is kept once it has stayed the same for waitFrames_ frames.
     static constexpr uint64_t kFirstWait = 30, kLongestWait = 960, kShortLived = 240;
