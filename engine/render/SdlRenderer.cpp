@@ -476,8 +476,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             DrawList::Item item;
             item.kind = DrawList::Kind::Bounded;
             item.dst = turnedBox(p.dst, p.angle);
-            list_.add(item);
-            draws_.push_back(d);
+            hold(item, d);
             return;
         }
         case Placement::Path::Geometry: {
@@ -489,8 +488,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             DrawList::Item item;
             item.kind = DrawList::Kind::Bounded;
             item.dst = outerBox(d.v);
-            list_.add(item);
-            draws_.push_back(d);
+            hold(item, d);
             return;
         }
     }
@@ -516,6 +514,16 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
     }
     item.coverage = coverage;
     item.opaquePicture = d.opaque;
+    hold(item, d);
+}
+
+void SdlRenderer::hold(const DrawList::Item& item, const Draw& d) {
+    // Wholly outside the pass's clip, it would come to nothing when resolved: it is left out
+    // now, and with it the work of keeping and comparing it.
+    if (!drawsEverything_ && item.kind != DrawList::Kind::Clear &&
+        intersect(item.dst, list_.clip()).empty()) {
+        return;
+    }
     list_.add(item);
     draws_.push_back(d);
 }
@@ -564,8 +572,7 @@ void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
         item.kind = DrawList::Kind::Bounded;
         item.dst = outerBox(d.v);
     }
-    list_.add(item);
-    draws_.push_back(d);
+    hold(item, d);
 }
 
 void SdlRenderer::clearSurface(Color4 color) {
@@ -575,8 +582,7 @@ void SdlRenderer::clearSurface(Color4 color) {
     DrawList::Item item;
     item.kind = DrawList::Kind::Clear;
     item.occludes = color.a == 255;
-    list_.add(item);
-    draws_.push_back(d);
+    hold(item, d);
 }
 
 void SdlRenderer::startPass(Texture* target) {

@@ -128,6 +128,8 @@ private:
     bool advancePicture(SdlTexture& tex, bool wait, size_t& budget);
     void finishPictures(bool wait);
     void dropPending(SdlTexture& tex);
+    // Holds a draw back, with its item of list_, for the end of the pass.
+    void hold(const DrawList::Item& item, const Draw& d);
     void addCopy(const Draw& d, const TileCoverage* coverage);
     void useKept(Draw& d, Kept& k);
     // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
@@ -191,7 +193,7 @@ private:
     static constexpr int kCell = 16;
     std::vector<uint8_t> cells_;
     int cellsAcross_ = 0, cellsDown_ = 0;
-    PixelRect marked_;  // the cells within which any is marked
+    PixelRect marked_;           // the cells within which any is marked
     std::vector<uint8_t> same_;  // which draws are the same as last frame's
     uint64_t composedAt_ = 0;
     // A draw is kept once it has stayed the same for waitFrames_ frames.
