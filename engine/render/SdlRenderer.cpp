@@ -250,6 +250,14 @@ PixelRect turnedBox(const SDL_FRect& dst, double degrees) {
                     static_cast<float>(cx + w / 2 + 1), static_cast<float>(cy + h / 2 + 1));
 }
 
+// std::lround for a picture's coordinates (well within an int), without a call into the maths
+// library: a float less its whole part is exact.
+int roundToInt(float v) {
+    int i = static_cast<int>(v);
+    float fraction = v - static_cast<float>(i);
+    return fraction >= 0.5f ? i + 1 : fraction <= -0.5f ? i - 1 : i;
+}
+
 bool integral(float v) {
     return v == std::floor(v);
 }
@@ -404,10 +412,8 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         q = q * Affine{1, 0, 0, -1, 0, size.height};
     }
     Placement p = place(q, size);
-    SDL_Rect s{static_cast<int>(std::lround(src.origin.x)),
-               static_cast<int>(std::lround(src.origin.y)),
-               static_cast<int>(std::lround(src.size.width)),
-               static_cast<int>(std::lround(src.size.height))};
+    SDL_Rect s{roundToInt(src.origin.x), roundToInt(src.origin.y), roundToInt(src.size.width),
+               roundToInt(src.size.height)};
     Draw d;
     d.handle = tex.handle();
     d.version = tex.version;
