@@ -86,6 +86,7 @@ public:
     // that have none yet (a tint that stays for two frames gets one; one that changes every
     // frame, as in a fade, does not).
     std::vector<std::unique_ptr<Kept>> kept;
+    size_t keptCursor = 0;  // where keptFor starts looking
     struct Sighting {
         SDL_Rect src;
         Color4 mods;
@@ -1355,10 +1356,16 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
     if (!plain) {
-        for (auto& k : tex.kept) {
-            if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
-                k->mods == color) {
-                return k.get();
+        // At most one fits. A frame draws the parts in the order of the last, the same part
+        // often many times over, so the search starts at the one found last.
+        const size_t count = tex.kept.size();
+        size_t at = tex.keptCursor < count ? tex.keptCursor : 0;
+        for (size_t j = 0; j < count; ++j, at = at + 1 < count ? at + 1 : 0) {
+            Kept& k = *tex.kept[at];
+            if (k.kind == Kept::Kind::Copy && sameRect(k.src, src) && k.flip == flip &&
+                k.mods == color) {
+                tex.keptCursor = at;
+                return &k;
             }
         }
         bool due = flip != SDL_FLIP_NONE;
