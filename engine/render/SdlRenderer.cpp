@@ -1025,6 +1025,11 @@ void SdlRenderer::flushFrame() {
     bool composable = !drawsEverything_ && passTarget_ == nullptr && !draws_.empty() &&
                       draws_.front().kind == Draw::Kind::Clear && list_.clip() == list_.surface();
     size_t n = draws_.size();
+    // Draws [fresh, fresh + added) are new to this frame.
+    size_t fresh = 0, added = 0;
+    if (composable && n != lastFrame_.size() && !lastFrame_.empty()) {
+        composable = matchLastFrame(fresh, added);
+    }
     if (!composable || n != lastFrame_.size()) {
         lastFrame_ = draws_;
         dropComposite();
@@ -1040,7 +1045,7 @@ void SdlRenderer::flushFrame() {
     }
     same_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        same_[i] = sameDraw(draws_[i], lastFrame_[i]);
+        same_[i] = (i < fresh || i >= fresh + added) && sameDraw(draws_[i], lastFrame_[i]);
     }
     if (composedCount_ > 0) {
         // It still holds when what it holds is unchanged and nothing drawn below any of it, but
@@ -1123,6 +1128,42 @@ void SdlRenderer::flushFrame() {
     flush();
     spareList_ = std::move(rest);
     spareDraws_ = std::move(restDraws);
+}
+
+bool SdlRenderer::matchLastFrame(size_t& fresh, size_t& added) {
+    const size_t n = draws_.size(), m = lastFrame_.size(), least = std::min(n, m);
+    size_t head = 0, tail = 0;
+    while (head < least && sameDraw(draws_[head], lastFrame_[head])) {
+        ++head;
+    }
+    while (tail < least - head && sameDraw(draws_[n - 1 - tail], lastFrame_[m - 1 - tail])) {
+        ++tail;
+    }
+    if (composedCount_ > 0 &&
+        std::any_of(composed_.begin() + static_cast<ptrdiff_t>(head),
+                    composed_.end() - static_cast<ptrdiff_t>(tail), [](uint8_t c) { return c; })) {
+        return false;
+    }
+    // Each of last frame's figures moves to the draw it is matched with; those between are new.
+    auto lineUp = [&](auto& v, const auto& blank) {
+        auto at = [&v](size_t i) { return v.begin() + static_cast<ptrdiff_t>(i); };
+        if (n > m) {
+            v.resize(n, blank);
+            std::move_backward(at(m - tail), at(m), v.end());
+        } else {
+            std::move(at(m - tail), at(m), at(n - tail));
+            v.resize(n, blank);
+        }
+        std::fill(at(head), at(n - tail), blank);
+    };
+    lineUp(lastFrame_, Draw{});
+    lineUp(ages_, uint64_t{0});
+    if (composedCount_ > 0) {
+        lineUp(composed_, uint8_t{0});
+    }
+    fresh = head;
+    added = n - tail - head;
+    return true;
 }
 
 PixelRect SdlRenderer::boxOf(size_t i) const {

@@ -102,6 +102,11 @@ private:
     // The kept picture of the frame, made for a frame of this size.
     bool makeComposite(int width, int height);
     void dropComposite();
+    // Last frame's draws lined up with this frame's when some came or went (a picture entering
+    // or leaving the frame, shown or hidden): those the same at either end are matched, the rest
+    // of this frame's, [fresh, fresh + added), are new. False when one that went, or changed,
+    // is held in the kept picture.
+    bool matchLastFrame(size_t& fresh, size_t& added);
     PixelRect boxOf(size_t item) const;
     // The cells `box` lies on (x, y, across, down).
     PixelRect cellsOf(const PixelRect& box) const;
