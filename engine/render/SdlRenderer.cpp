@@ -86,7 +86,8 @@ public:
     // that have none yet (a tint that stays for two frames gets one; one that changes every
     // frame, as in a fade, does not).
     std::vector<std::unique_ptr<Kept>> kept;
-    size_t keptCursor = 0;  // where keptFor starts looking
+    // Where keptFor last found the copy of a part, by the part's place.
+    std::array<uint16_t, 64> keptHints{};
     struct Sighting {
         SDL_Rect src;
         Color4 mods;
@@ -1397,16 +1398,22 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
     if (!plain) {
-        // At most one fits. A frame draws the parts in the order of the last, the same part
-        // often many times over, so the search starts at the one found last.
-        const size_t count = tex.kept.size();
-        size_t at = tex.keptCursor < count ? tex.keptCursor : 0;
-        for (size_t j = 0; j < count; ++j, at = at + 1 < count ? at + 1 : 0) {
-            Kept& k = *tex.kept[at];
-            if (k.kind == Kept::Kind::Copy && sameRect(k.src, src) && k.flip == flip &&
-                k.mods == color) {
-                tex.keptCursor = at;
-                return &k;
+        // At most one fits. A part is drawn again and again, frame after frame, other parts
+        // between: where its copy was found last is looked at first.
+        auto fits = [&](const Kept& k) {
+            return k.kind == Kept::Kind::Copy && sameRect(k.src, src) && k.flip == flip &&
+                   k.mods == color;
+        };
+        uint16_t& hint = tex.keptHints[(static_cast<uint32_t>(src.x) * 0x9E3779B1u +
+                                        static_cast<uint32_t>(src.y) * 0x85EBCA77u) >>
+                                       26];
+        if (hint < tex.kept.size() && fits(*tex.kept[hint])) {
+            return tex.kept[hint].get();
+        }
+        for (size_t i = 0; i < tex.kept.size(); ++i) {
+            if (fits(*tex.kept[i])) {
+                hint = static_cast<uint16_t>(i);
+                return tex.kept[i].get();
             }
         }
         bool due = flip != SDL_FLIP_NONE;
