@@ -416,14 +416,16 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
     Placement p = place(q, size);
     SDL_Rect s{roundToInt(src.origin.x), roundToInt(src.origin.y), roundToInt(src.size.width),
                roundToInt(src.size.height)};
-    Draw d;
-    d.handle = tex.handle();
-    d.version = tex.version;
-    d.sent = &tex.sent;
-    d.opaque = tex.opaque();
-    d.src = s;
-    d.color = color;
-    const TileCoverage* coverage = &tex.coverage();
+    auto textureDraw = [&] {
+        Draw d;
+        d.handle = tex.handle();
+        d.version = tex.version;
+        d.sent = &tex.sent;
+        d.opaque = tex.opaque();
+        d.src = s;
+        d.color = color;
+        return d;
+    };
     switch (p.path) {
         case Placement::Path::None:
             return;
@@ -441,6 +443,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         tex.lockable) {
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
+            Draw d = textureDraw();
             useKept(d, *k);
             d.kind = Draw::Kind::Copy;
             d.dst = {static_cast<float>(k->box.x), static_cast<float>(k->box.y),
@@ -450,23 +453,34 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             return;
         }
     }
+    Kept* k = nullptr;
     if (software_ && !drawsEverything_ &&
         (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
         bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
-        if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
-            if (k->kind == Kept::Kind::Twin) {
-                // The same pixels in a texture of their own: drawn as the texture would be.
-                k->lastUsed = frame_;
-                d.handle = k->handle;
-                d.version = k->version;
-                d.sent = &k->sent;
-            } else {
-                useKept(d, *k);
-                d.src = {0, 0, k->width, k->height};
-                coverage = &k->coverage;
-                p.path = Placement::Path::Copy;
-            }
+        k = keptFor(tex, s, p.flip, color, scaled);
+        if (k && k->kind != Kept::Kind::Twin) {
+            p.path = Placement::Path::Copy;
         }
+    }
+    if (!drawsEverything_ && p.path == Placement::Path::Copy && outsideClip(copyBox(p.dst))) {
+        // Left out when held back (see hold); its copy stays in use all the same.
+        if (k) {
+            k->lastUsed = frame_;
+        }
+        return;
+    }
+    Draw d = textureDraw();
+    const TileCoverage* coverage = &tex.coverage();
+    if (k && k->kind == Kept::Kind::Twin) {
+        // The same pixels in a texture of their own: drawn as the texture would be.
+        k->lastUsed = frame_;
+        d.handle = k->handle;
+        d.version = k->version;
+        d.sent = &k->sent;
+    } else if (k) {
+        useKept(d, *k);
+        d.src = {0, 0, k->width, k->height};
+        coverage = &k->coverage;
     }
     switch (p.path) {
         case Placement::Path::None:
@@ -507,16 +521,12 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
     item.kind = DrawList::Kind::Copy;
     item.src = {d.src.x, d.src.y, d.src.w, d.src.h};
     const SDL_FRect& f = d.dst;
+    item.dst = copyBox(f);
     if (windowed_) {
-        // A GPU places the quad where it falls, between pixels too.
-        item.dst = outerBox(f.x, f.y, f.x + f.w, f.y + f.h);
         item.unscaled = integral(f.x) && integral(f.y) && f.w == static_cast<float>(d.src.w) &&
                         f.h == static_cast<float>(d.src.h);
         item.occludes = item.unscaled && d.color.a == 255;
     } else {
-        // As SDL's software renderer rounds it: every field cut towards zero.
-        item.dst = {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
-                    static_cast<int>(f.h)};
         item.unscaled = item.dst.w == d.src.w && item.dst.h == d.src.h;
         item.occludes = d.color.a == 255;
     }
@@ -525,11 +535,24 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
     hold(item, d);
 }
 
+PixelRect SdlRenderer::copyBox(const SDL_FRect& f) const {
+    if (windowed_) {
+        // A GPU places the quad where it falls, between pixels too.
+        return outerBox(f.x, f.y, f.x + f.w, f.y + f.h);
+    }
+    // As SDL's software renderer rounds it: every field cut towards zero.
+    return {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+            static_cast<int>(f.h)};
+}
+
+bool SdlRenderer::outsideClip(const PixelRect& box) const {
+    return intersect(box, list_.clip()).empty();
+}
+
 void SdlRenderer::hold(const DrawList::Item& item, const Draw& d) {
     // Wholly outside the pass's clip, it would come to nothing when resolved: it is left out
     // now, and with it the work of keeping and comparing it.
-    if (!drawsEverything_ && item.kind != DrawList::Kind::Clear &&
-        intersect(item.dst, list_.clip()).empty()) {
+    if (!drawsEverything_ && item.kind != DrawList::Kind::Clear && outsideClip(item.dst)) {
         return;
     }
     list_.add(item);

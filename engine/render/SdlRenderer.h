@@ -8,6 +8,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
+struct SDL_FRect;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -135,6 +136,9 @@ private:
     void dropPending(SdlTexture& tex);
     // Holds a draw back, with its item of list_, for the end of the pass.
     void hold(const DrawList::Item& item, const Draw& d);
+    // The pixels a copy to `dst` covers, as the backend rounds it.
+    PixelRect copyBox(const SDL_FRect& dst) const;
+    bool outsideClip(const PixelRect& box) const;
     void addCopy(const Draw& d, const TileCoverage* coverage);
     void useKept(Draw& d, Kept& k);
     // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
