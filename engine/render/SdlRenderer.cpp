@@ -88,6 +88,7 @@ public:
     std::vector<std::unique_ptr<Kept>> kept;
     // Where keptFor last found the copy of a part, by the part's place.
     std::array<uint16_t, 64> keptHints{};
+    std::array<uint16_t, 8> twinHints{};  // and its twin for each way
     struct Sighting {
         SDL_Rect src;
         Color4 mods;
@@ -1472,9 +1473,15 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
     if (way == tex.homeWay) {
         return nullptr;
     }
-    for (auto& k : tex.kept) {
-        if (k->kind == Kept::Kind::Twin && k->way == way) {
-            return k.get();
+    auto twin = [way](const Kept& k) { return k.kind == Kept::Kind::Twin && k.way == way; };
+    uint16_t& hint = tex.twinHints[static_cast<size_t>(way)];
+    if (hint < tex.kept.size() && twin(*tex.kept[hint])) {
+        return tex.kept[hint].get();
+    }
+    for (size_t i = 0; i < tex.kept.size(); ++i) {
+        if (twin(*tex.kept[i])) {
+            hint = static_cast<uint16_t>(i);
+            return tex.kept[i].get();
         }
     }
     return keepTwin(tex, way);
