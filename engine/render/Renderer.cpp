@@ -64,9 +64,12 @@ Affine Renderer::designToPixels() const {
         }
         return Affine::identity();
     }
-    Rect v = designViewport();
-    float s = designSize_.height > 0 ? v.size.height / designSize_.height : 1;
-    return {s, 0, 0, -s, v.origin.x, v.origin.y + v.size.height};
+    if (!frameToPixels_) {
+        Rect v = designViewport();
+        float s = designSize_.height > 0 ? v.size.height / designSize_.height : 1;
+        frameToPixels_ = Affine{s, 0, 0, -s, v.origin.x, v.origin.y + v.size.height};
+    }
+    return *frameToPixels_;
 }
 
 Rect Renderer::designViewport() const {

@@ -28,7 +28,10 @@ public:
 
     Size framePixels() const { return framePixels_; }
     Size designSize() const { return designSize_; }
-    void setDesignSize(Size design) { designSize_ = design; }
+    void setDesignSize(Size design) {
+        designSize_ = design;
+        frameToPixels_.reset();
+    }
 
     virtual void beginFrame(Color4 clear) = 0;
     virtual void endFrame() = 0;
@@ -72,7 +75,10 @@ protected:
     // Null binds the frame.
     virtual void bindTarget(Texture* target) = 0;
     virtual void clearSurface(Color4 color) = 0;
-    void setFramePixels(Size pixels) { framePixels_ = pixels; }
+    void setFramePixels(Size pixels) {
+        framePixels_ = pixels;
+        frameToPixels_.reset();
+    }
     // A backend may keep its targets' rows top-first, as its frame's, and flip them where they
     // are read or shown instead: design y then runs down a target too.
     void keepTargetsUpright() { uprightTargets_ = true; }
@@ -91,6 +97,9 @@ private:
     std::vector<RefPtr<Texture>> targets_;
     std::unordered_set<Texture*> live_;
     bool uprightTargets_ = false;
+    // designToPixels for the frame, worked out once for each frame and design size (every quad
+    // drawn asks for it).
+    mutable std::optional<Affine> frameToPixels_;
 };
 
 }  // namespace qb

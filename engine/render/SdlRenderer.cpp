@@ -158,6 +158,9 @@ public:
     // that have none yet (a tint that stays for two frames gets one; one that changes every
     // frame, as in a fade, does not).
     std::vector<std::unique_ptr<Kept>> kept;
+    // Where keptFor last found the copy of a part, by the part's place.
+    std::array<uint16_t, 64> keptHints{};
+    std::array<uint16_t, 8> twinHints{};  // and its twin for each way
     struct Sighting {
         SDL_Rect src;
         Color4 mods;
@@ -240,7 +243,10 @@ struct Placement {
 // `q` maps the quad's own space (x right, y down, spanning `size`) to surface pixels.
 Placement place(const Affine& q, Size size) {
     Placement p;
-    float len1 = std::hypot(q.a, q.b), len2 = std::hypot(q.c, q.d);
+    // Most quads are neither turned nor skewed: their axes' lengths are plain.
+    bool plain = q.b == 0 && q.c == 0;
+    float len1 = plain ? std::fabs(q.a) : std::hypot(q.a, q.b);
+    float len2 = plain ? std::fabs(q.d) : std::hypot(q.c, q.d);
     if (len1 * size.width < 1e-6f || len2 * size.height < 1e-6f) {
         return p;
     }
@@ -320,6 +326,14 @@ PixelRect turnedBox(const SDL_FRect& dst, double degrees) {
                     static_cast<float>(cx + w / 2 + 1), static_cast<float>(cy + h / 2 + 1));
 }
 
+// std::lround for a picture's coordinates (well within an int), without a call into the maths
+// library: a float less its whole part is exact.
+int roundToInt(float v) {
+    int i = static_cast<int>(v);
+    float fraction = v - static_cast<float>(i);
+    return fraction >= 0.5f ? i + 1 : fraction <= -0.5f ? i - 1 : i;
+}
+
 bool integral(float v) {
     return v == std::floor(v);
 }
@@ -373,7 +387,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     for (auto* v : {&draws_, &lastFrame_, &spareDraws_, &partDraws_}) {
         v->reserve(256);
     }
-    for (auto* v : {&composed_, &keepable_}) {
+    for (auto* v : {&composed_, &keepable_, &same_}) {
         v->reserve(256);
     }
     ages_.reserve(256);
@@ -472,18 +486,18 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         q = q * Affine{1, 0, 0, -1, 0, size.height};
     }
     Placement p = place(q, size);
-    SDL_Rect s{static_cast<int>(std::lround(src.origin.x)),
-               static_cast<int>(std::lround(src.origin.y)),
-               static_cast<int>(std::lround(src.size.width)),
-               static_cast<int>(std::lround(src.size.height))};
-    Draw d;
-    d.handle = tex.handle();
-    d.version = tex.version;
-    d.sent = &tex.sent;
-    d.opaque = tex.opaque();
-    d.src = s;
-    d.color = color;
-    const TileCoverage* coverage = &tex.coverage();
+    SDL_Rect s{roundToInt(src.origin.x), roundToInt(src.origin.y), roundToInt(src.size.width),
+               roundToInt(src.size.height)};
+    auto textureDraw = [&] {
+        Draw d;
+        d.handle = tex.handle();
+        d.version = tex.version;
+        d.sent = &tex.sent;
+        d.opaque = tex.opaque();
+        d.src = s;
+        d.color = color;
+        return d;
+    };
     switch (p.path) {
         case Placement::Path::None:
             return;
@@ -501,6 +515,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         tex.lockable) {
         // Turned: a kept copy resampled for this turn, then copied one to one.
         if (Kept* k = turned(tex, s, q, size, color)) {
+            Draw d = textureDraw();
             useKept(d, *k);
             d.turned = k;
             d.kind = Draw::Kind::Copy;
@@ -511,23 +526,34 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             return;
         }
     }
+    Kept* k = nullptr;
     if (software_ && !drawsEverything_ &&
         (p.path == Placement::Path::Copy || (p.path == Placement::Path::CopyEx && p.angle == 0))) {
         bool scaled = static_cast<int>(p.dst.w) != s.w || static_cast<int>(p.dst.h) != s.h;
-        if (Kept* k = keptFor(tex, s, p.flip, color, scaled)) {
-            if (k->kind == Kept::Kind::Twin) {
-                // The same pixels in a texture of their own: drawn as the texture would be.
-                k->lastUsed = frame_;
-                d.handle = k->handle;
-                d.version = k->version;
-                d.sent = &k->sent;
-            } else {
-                useKept(d, *k);
-                d.src = {0, 0, k->width, k->height};
-                coverage = &k->coverage;
-                p.path = Placement::Path::Copy;
-            }
+        k = keptFor(tex, s, p.flip, color, scaled);
+        if (k && k->kind != Kept::Kind::Twin) {
+            p.path = Placement::Path::Copy;
         }
+    }
+    if (!drawsEverything_ && p.path == Placement::Path::Copy && outsideClip(copyBox(p.dst))) {
+        // Left out when held back (see hold); its copy stays in use all the same.
+        if (k) {
+            k->lastUsed = frame_;
+        }
+        return;
+    }
+    Draw d = textureDraw();
+    const TileCoverage* coverage = &tex.coverage();
+    if (k && k->kind == Kept::Kind::Twin) {
+        // The same pixels in a texture of their own: drawn as the texture would be.
+        k->lastUsed = frame_;
+        d.handle = k->handle;
+        d.version = k->version;
+        d.sent = &k->sent;
+    } else if (k) {
+        useKept(d, *k);
+        d.src = {0, 0, k->width, k->height};
+        coverage = &k->coverage;
     }
     switch (p.path) {
         case Placement::Path::None:
@@ -545,8 +571,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             DrawList::Item item;
             item.kind = DrawList::Kind::Bounded;
             item.dst = turnedBox(p.dst, p.angle);
-            list_.add(item);
-            draws_.push_back(d);
+            hold(item, d);
             return;
         }
         case Placement::Path::Geometry: {
@@ -558,8 +583,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
             DrawList::Item item;
             item.kind = DrawList::Kind::Bounded;
             item.dst = outerBox(d.v);
-            list_.add(item);
-            draws_.push_back(d);
+            hold(item, d);
             return;
         }
     }
@@ -570,21 +594,40 @@ void SdlRenderer::addCopy(const Draw& d, const TileCoverage* coverage) {
     item.kind = DrawList::Kind::Copy;
     item.src = {d.src.x, d.src.y, d.src.w, d.src.h};
     const SDL_FRect& f = d.dst;
+    item.dst = copyBox(f);
     if (windowed_) {
-        // A GPU places the quad where it falls, between pixels too.
-        item.dst = outerBox(f.x, f.y, f.x + f.w, f.y + f.h);
         item.unscaled = integral(f.x) && integral(f.y) && f.w == static_cast<float>(d.src.w) &&
                         f.h == static_cast<float>(d.src.h);
         item.occludes = item.unscaled && d.color.a == 255;
     } else {
-        // As SDL's software renderer rounds it: every field cut towards zero.
-        item.dst = {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
-                    static_cast<int>(f.h)};
         item.unscaled = item.dst.w == d.src.w && item.dst.h == d.src.h;
         item.occludes = d.color.a == 255;
     }
     item.coverage = coverage;
     item.opaquePicture = d.opaque;
+    hold(item, d);
+}
+
+PixelRect SdlRenderer::copyBox(const SDL_FRect& f) const {
+    if (windowed_) {
+        // A GPU places the quad where it falls, between pixels too.
+        return outerBox(f.x, f.y, f.x + f.w, f.y + f.h);
+    }
+    // As SDL's software renderer rounds it: every field cut towards zero.
+    return {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+            static_cast<int>(f.h)};
+}
+
+bool SdlRenderer::outsideClip(const PixelRect& box) const {
+    return intersect(box, list_.clip()).empty();
+}
+
+void SdlRenderer::hold(const DrawList::Item& item, const Draw& d) {
+    // Wholly outside the pass's clip, it would come to nothing when resolved: it is left out
+    // now, and with it the work of keeping and comparing it.
+    if (!drawsEverything_ && item.kind != DrawList::Kind::Clear && outsideClip(item.dst)) {
+        return;
+    }
     list_.add(item);
     draws_.push_back(d);
 }
@@ -633,8 +676,7 @@ void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
         item.kind = DrawList::Kind::Bounded;
         item.dst = outerBox(d.v);
     }
-    list_.add(item);
-    draws_.push_back(d);
+    hold(item, d);
 }
 
 void SdlRenderer::clearSurface(Color4 color) {
@@ -644,8 +686,7 @@ void SdlRenderer::clearSurface(Color4 color) {
     DrawList::Item item;
     item.kind = DrawList::Kind::Clear;
     item.occludes = color.a == 255;
-    list_.add(item);
-    draws_.push_back(d);
+    hold(item, d);
 }
 
 void SdlRenderer::startPass(Texture* target) {
@@ -921,6 +962,12 @@ bool sameFRect(const SDL_FRect& a, const SDL_FRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+// The smallest rectangle holding both.
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+
 }  // namespace
 
 // The same call on the same pixels: kind, picture and its version, placement and tint.
@@ -956,6 +1003,11 @@ void SdlRenderer::flushFrame() {
     bool composable = !drawsEverything_ && passTarget_ == nullptr && !draws_.empty() &&
                       draws_.front().kind == Draw::Kind::Clear && list_.clip() == list_.surface();
     size_t n = draws_.size();
+    // Draws [fresh, fresh + added) are new to this frame.
+    size_t fresh = 0, added = 0;
+    if (composable && n != lastFrame_.size() && !lastFrame_.empty()) {
+        composable = matchLastFrame(fresh, added);
+    }
     if (!composable || n != lastFrame_.size()) {
         lastFrame_ = draws_;
         dropComposite();
@@ -966,19 +1018,23 @@ void SdlRenderer::flushFrame() {
     if (cellsAcross_ * kCell < list_.surface().w || cellsDown_ * kCell < list_.surface().h) {
         cellsAcross_ = (list_.surface().w + kCell - 1) / kCell;
         cellsDown_ = (list_.surface().h + kCell - 1) / kCell;
-        cells_.resize(static_cast<size_t>(cellsAcross_) * cellsDown_);
+        cells_.assign(static_cast<size_t>(cellsAcross_) * cellsDown_, 0);
+        marked_ = {};
+    }
+    same_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        same_[i] = (i < fresh || i >= fresh + added) && sameDraw(draws_[i], lastFrame_[i]);
     }
     if (composedCount_ > 0) {
         // It still holds when what it holds is unchanged and nothing drawn below any of it, but
         // not held, overlaps it.
-        std::fill(cells_.begin(), cells_.end(), 0);
+        clearMarks();
         bool holds = true;
         for (size_t i = 0; i < n && holds; ++i) {
-            PixelRect box = boxOf(i);
             if (composed_[i]) {
-                holds = sameDraw(draws_[i], lastFrame_[i]) && !overlapsMarked(box);
+                holds = same_[i] && !overlapsMarked(boxOf(i));
             } else {
-                markCells(box);
+                markCells(boxOf(i));
             }
         }
         if (!holds) {
@@ -994,12 +1050,12 @@ void SdlRenderer::flushFrame() {
     // How long each draw has stayed as it is.
     ages_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        ages_[i] = sameDraw(draws_[i], lastFrame_[i]) ? ages_[i] + 1 : 0;
+        ages_[i] = same_[i] ? ages_[i] + 1 : 0;
     }
     if (composedCount_ == 0) {
         // What can be kept: what has stayed as it is for a while, clear of everything below it
         // that has not.
-        std::fill(cells_.begin(), cells_.end(), 0);
+        clearMarks();
         keepable_.resize(n);
         size_t keepable = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -1016,7 +1072,12 @@ void SdlRenderer::flushFrame() {
             composedAt_ = frame_;
         }
     }
-    lastFrame_ = draws_;
+    // A draw the same as last frame's stays as it was there: only sameDraw reads these.
+    for (size_t i = 0; i < n; ++i) {
+        if (!same_[i]) {
+            lastFrame_[i] = draws_[i];
+        }
+    }
     if (composedCount_ == 0) {
         flush();
         return;
@@ -1047,6 +1108,42 @@ void SdlRenderer::flushFrame() {
     spareDraws_ = std::move(restDraws);
 }
 
+bool SdlRenderer::matchLastFrame(size_t& fresh, size_t& added) {
+    const size_t n = draws_.size(), m = lastFrame_.size(), least = std::min(n, m);
+    size_t head = 0, tail = 0;
+    while (head < least && sameDraw(draws_[head], lastFrame_[head])) {
+        ++head;
+    }
+    while (tail < least - head && sameDraw(draws_[n - 1 - tail], lastFrame_[m - 1 - tail])) {
+        ++tail;
+    }
+    if (composedCount_ > 0 &&
+        std::any_of(composed_.begin() + static_cast<ptrdiff_t>(head),
+                    composed_.end() - static_cast<ptrdiff_t>(tail), [](uint8_t c) { return c; })) {
+        return false;
+    }
+    // Each of last frame's figures moves to the draw it is matched with; those between are new.
+    auto lineUp = [&](auto& v, const auto& blank) {
+        auto at = [&v](size_t i) { return v.begin() + static_cast<ptrdiff_t>(i); };
+        if (n > m) {
+            v.resize(n, blank);
+            std::move_backward(at(m - tail), at(m), v.end());
+        } else {
+            std::move(at(m - tail), at(m), at(n - tail));
+            v.resize(n, blank);
+        }
+        std::fill(at(head), at(n - tail), blank);
+    };
+    lineUp(lastFrame_, Draw{});
+    lineUp(ages_, uint64_t{0});
+    if (composedCount_ > 0) {
+        lineUp(composed_, uint8_t{0});
+    }
+    fresh = head;
+    added = n - tail - head;
+    return true;
+}
+
 PixelRect SdlRenderer::boxOf(size_t i) const {
     const DrawList::Item& it = list_.item(static_cast<uint32_t>(i));
     if (it.kind == DrawList::Kind::Clear) {
@@ -1062,28 +1159,42 @@ PixelRect SdlRenderer::boxOf(size_t i) const {
     return box;
 }
 
-void SdlRenderer::markCells(const PixelRect& box) {
+void SdlRenderer::clearMarks() {
+    for (int y = marked_.y; y < marked_.bottom(); ++y) {
+        auto row = cells_.begin() + static_cast<ptrdiff_t>(y) * cellsAcross_;
+        std::fill(row + marked_.x, row + marked_.right(), 0);
+    }
+    marked_ = {};
+}
+
+PixelRect SdlRenderer::cellsOf(const PixelRect& box) const {
     if (box.empty()) {
+        return {};
+    }
+    int x0 = box.x / kCell, x1 = std::min((box.right() - 1) / kCell, cellsAcross_ - 1);
+    int y0 = box.y / kCell, y1 = std::min((box.bottom() - 1) / kCell, cellsDown_ - 1);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void SdlRenderer::markCells(const PixelRect& box) {
+    PixelRect c = cellsOf(box);
+    if (c.empty()) {
         return;
     }
-    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
-    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
-    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
-        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
-            cells_[static_cast<size_t>(y) * cellsAcross_ + x] = 1;
-        }
+    for (int y = c.y; y < c.bottom(); ++y) {
+        auto row = cells_.begin() + static_cast<ptrdiff_t>(y) * cellsAcross_;
+        std::fill(row + c.x, row + c.right(), 1);
     }
+    marked_ = marked_.empty() ? c : unite(marked_, c);
 }
 
 bool SdlRenderer::overlapsMarked(const PixelRect& box) const {
-    if (box.empty()) {
-        return false;
-    }
-    int x0 = box.x / kCell, x1 = (box.right() - 1) / kCell;
-    int y0 = box.y / kCell, y1 = (box.bottom() - 1) / kCell;
-    for (int y = y0; y <= y1 && y < cellsDown_; ++y) {
-        for (int x = x0; x <= x1 && x < cellsAcross_; ++x) {
-            if (cells_[static_cast<size_t>(y) * cellsAcross_ + x]) {
+    // Only the cells within the bounds of those marked can be.
+    PixelRect c = intersect(cellsOf(box), marked_);
+    for (int y = c.y; y < c.bottom(); ++y) {
+        const uint8_t* row = cells_.data() + static_cast<size_t>(y) * cellsAcross_;
+        for (int x = c.x; x < c.right(); ++x) {
+            if (row[x]) {
                 return true;
             }
         }
@@ -1274,10 +1385,22 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
     if (!plain) {
-        for (auto& k : tex.kept) {
-            if (k->kind == Kept::Kind::Copy && sameRect(k->src, src) && k->flip == flip &&
-                k->mods == color) {
-                return k.get();
+        // At most one fits. A part is drawn again and again, frame after frame, other parts
+        // between: where its copy was found last is looked at first.
+        auto fits = [&](const Kept& k) {
+            return k.kind == Kept::Kind::Copy && sameRect(k.src, src) && k.flip == flip &&
+                   k.mods == color;
+        };
+        uint16_t& hint = tex.keptHints[(static_cast<uint32_t>(src.x) * 0x9E3779B1u +
+                                        static_cast<uint32_t>(src.y) * 0x85EBCA77u) >>
+                                       26];
+        if (hint < tex.kept.size() && fits(*tex.kept[hint])) {
+            return tex.kept[hint].get();
+        }
+        for (size_t i = 0; i < tex.kept.size(); ++i) {
+            if (fits(*tex.kept[i])) {
+                hint = static_cast<uint16_t>(i);
+                return tex.kept[i].get();
             }
         }
         bool due = flip != SDL_FLIP_NONE;
@@ -1313,9 +1436,15 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
     if (way == tex.homeWay) {
         return nullptr;
     }
-    for (auto& k : tex.kept) {
-        if (k->kind == Kept::Kind::Twin && k->way == way) {
-            return k.get();
+    auto twin = [way](const Kept& k) { return k.kind == Kept::Kind::Twin && k.way == way; };
+    uint16_t& hint = tex.twinHints[static_cast<size_t>(way)];
+    if (hint < tex.kept.size() && twin(*tex.kept[hint])) {
+        return tex.kept[hint].get();
+    }
+    for (size_t i = 0; i < tex.kept.size(); ++i) {
+        if (twin(*tex.kept[i])) {
+            hint = static_cast<uint16_t>(i);
+            return tex.kept[i].get();
         }
     }
     return keepTwin(tex, way);

@@ -8,6 +8,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
+struct SDL_FRect;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -102,9 +103,17 @@ private:
     // The kept picture of the frame, made for a frame of this size.
     bool makeComposite(int width, int height);
     void dropComposite();
+    // Last frame's draws lined up with this frame's when some came or went (a picture entering
+    // or leaving the frame, shown or hidden): those the same at either end are matched, the rest
+    // of this frame's, [fresh, fresh + added), are new. False when one that went, or changed,
+    // is held in the kept picture.
+    bool matchLastFrame(size_t& fresh, size_t& added);
     PixelRect boxOf(size_t item) const;
+    // The cells `box` lies on (x, y, across, down).
+    PixelRect cellsOf(const PixelRect& box) const;
     void markCells(const PixelRect& box);
     bool overlapsMarked(const PixelRect& box) const;
+    void clearMarks();
     static bool sameDraw(const Draw& a, const Draw& b);
     void emit(const Draw& d, const DrawList::Piece& piece);
     // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
@@ -125,6 +134,11 @@ private:
     bool advancePicture(SdlTexture& tex, bool wait, size_t& budget);
     void finishPictures(bool wait);
     void dropPending(SdlTexture& tex);
+    // Holds a draw back, with its item of list_, for the end of the pass.
+    void hold(const DrawList::Item& item, const Draw& d);
+    // The pixels a copy to `dst` covers, as the backend rounds it.
+    PixelRect copyBox(const SDL_FRect& dst) const;
+    bool outsideClip(const PixelRect& box) const;
     void addCopy(const Draw& d, const TileCoverage* coverage);
     void useKept(Draw& d, Kept& k);
     // The software renderer's kept copies (see Kept in SdlRenderer.cpp): the one to draw a part
@@ -190,6 +204,8 @@ private:
     static constexpr int kCell = 16;
     std::vector<uint8_t> cells_;
     int cellsAcross_ = 0, cellsDown_ = 0;
+    PixelRect marked_;           // the cells within which any is marked
+    std::vector<uint8_t> same_;  // which draws are the same as last frame's
     uint64_t composedAt_ = 0;
     // A draw is kept once it has stayed the same for waitFrames_ frames.
     static constexpr uint64_t kFirstWait = 30, kLongestWait = 960, kShortLived = 240;

@@ -112,6 +112,30 @@ protected:
         return s;
     }
 
+    // What stays, composed, under pictures that leave the window wholly and come back, and one
+    // hidden for a while: the kept picture holds through their comings and goings.
+    static Scene1 makeComings() {
+        Scene1 s{Scene::create(), nullptr};
+        auto add = [&s](const char* path, Vec2 at) {
+            auto sp = Sprite::create(path);
+            sp->setPosition(at);
+            s.scene->addChild(sp);
+            return sp;
+        };
+        add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
+        add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
+        add("parts.png", {30, 24});
+        auto leaving = add("arrow.png", {8, 40});
+        auto hidden = add("arrow.png", {8, 10});
+        s.step = [leaving, hidden](int f) {
+            bool out = f >= 45 && f < 90;
+            leaving->setPositionX(out ? -20.0f - static_cast<float>(f % 3) : 8.0f + f % 4);
+            hidden->setPositionX(8.0f + f % 5);
+            hidden->setVisible(f < 60 || f >= 75);
+        };
+        return s;
+    }
+
     std::vector<Image> frames(int count, Scene1 (*maker)() = make) {
         Scene1 s = maker();
         std::vector<Image> out;
@@ -119,6 +143,7 @@ protected:
             s.step(f);
             out.push_back(render(*s.scene));
             composedBy39 += f <= 39 ? renderer().stats().composed : 0;
+            compositions += renderer().stats().composed > 0;
             if (f == 39) {
                 keptAt39 = renderer().keptBytes();
             }
@@ -127,6 +152,7 @@ protected:
     }
     size_t keptAt39 = 0;
     int composedBy39 = 0;
+    int compositions = 0;  // frames that composed a kept picture
 
     // The same frames drawn with every quad sent to SDL whole.
     void expectSameAsDrawingEverything(const std::vector<Image>& fast, Scene1 (*maker)()) {
@@ -149,6 +175,12 @@ TEST_F(CullingTest, LeavingOutCuttingAndComposingChangeNoPixel) {
     EXPECT_GT(composedBy39, 0);
     EXPECT_GE(keptAt39, static_cast<size_t>(kWidth * kHeight * 4 + 12 * 8 * 4));
     expectSameAsDrawingEverything(fast, make);
+}
+
+TEST_F(CullingTest, TheKeptPictureHoldsWhilePicturesComeAndGo) {
+    std::vector<Image> fast = frames(130, makeComings);
+    EXPECT_EQ(compositions, 1);
+    expectSameAsDrawingEverything(fast, makeComings);
 }
 
 // Translucent pictures are blended by the renderer itself into the frame, one to one and
