@@ -1201,9 +1201,13 @@ void SdlRenderer::compose() {
         SDL_SetRenderTarget(renderer_, composite_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Into the headless frame the translucent pictures are blended here, as in every other
+    // frame: SDL draws none of them, and so sets up none (allocating) the first time it would.
+    ownFrame_ = blendsItself_ && software_ && surface_;
     for (const DrawList::Piece& piece : part.resolve()) {
         emit(partDraws_[piece.item], piece);
     }
+    ownFrame_ = false;
     if (surface_) {
         SDL_RenderFlush(renderer_);
         void* out = nullptr;
