@@ -1,6 +1,8 @@
+#include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -51,6 +53,11 @@ protected:
             }
         }
         writePng("glass.png", glass);
+        Image walk(24, 8, {0, 0, 0, 0});
+        walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
+        walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
+        walk.fill(12, 0, 12, 6, {30, 200, 230, 255});
+        writePng("walk.png", walk);
     }
 
     // The scene, and what moves in it at frame f.
@@ -158,11 +165,6 @@ TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
 // sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
 // that missed the change, shows the wrong frame or tint.
 TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
-    Image walk(24, 8, {0, 0, 0, 0});
-    walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
-    walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
-    walk.fill(12, 0, 12, 6, {30, 200, 230, 255});
-    writePng("walk.png", walk);
     // The scene, and its state at frame f whatever came before.
     auto build = [] {
         Scene1 s{Scene::create(), nullptr};
@@ -222,6 +224,64 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
         ASSERT_TRUE(
             imagesMatch("written-over-" + std::to_string(f), drawn[f], render(*fresh.scene), 2));
     }
+}
+
+// The blocks SDL asks for while it lives (its textures take four each, and setting a texture up
+// for another surface one).
+class SdlAllocations {
+public:
+    SdlAllocations() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        count_ = 0;
+        SDL_SetMemoryFunctions([](size_t n) { return ++count_, malloc_(n); },
+                               [](size_t n, size_t size) { return ++count_, calloc_(n, size); },
+                               [](void* p, size_t n) { return ++count_, realloc_(p, n); }, free_);
+    }
+    ~SdlAllocations() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    int count() const { return count_; }
+
+private:
+    static inline SDL_malloc_func malloc_;
+    static inline SDL_calloc_func calloc_;
+    static inline SDL_realloc_func realloc_;
+    static inline SDL_free_func free_;
+    static inline std::atomic<int> count_;
+};
+
+// Parts first mirrored, tinted anew, turned and turned through 180 degrees once the screen has
+// settled make no texture then, nor set SDL up anew.
+TEST_F(CullingTest, PartsFirstKeptInSteadyFramesAllocateNothing) {
+    auto bg = Sprite::create("bg.png");
+    bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+    auto veil = Sprite::create("veil.png");
+    veil->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+    auto walker = Sprite::create("walk.png", {0, 0, 12, 8});
+    walker->setPosition({12, 36});
+    auto tinted = Sprite::create("arrow.png");
+    tinted->setPosition({20, 10});
+    auto turning = Sprite::create("glass.png");
+    turning->setPosition({44, 24});
+    auto scene = Scene::create();
+    for (const auto& n : {bg, veil, walker, tinted, turning}) {
+        scene->addChild(n);
+    }
+    auto step = [&](int f) {
+        walker->setFlipX(f >= 70);
+        tinted->setColor(f >= 80 ? Color3{90, 90, 250} : Color3{250, 90, 90});
+        // Turning from frame 90, through 180 degrees at frame 120.
+        turning->setRotation(f >= 90 ? 6.0f * static_cast<float>(f - 90) : 0);
+        renderer().beginFrame(kBlack);
+        scene->visit(renderer(), Affine::identity(), kWhite);
+        renderer().endFrame();
+    };
+    for (int f = 0; f < 60; ++f) {
+        step(f);
+    }
+    SdlAllocations sdl;
+    for (int f = 60; f < 140; ++f) {
+        step(f);
+    }
+    EXPECT_EQ(sdl.count(), 0);
 }
 
 }  // namespace
