@@ -1458,12 +1458,14 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     }
     bool opaque = tex.opaque() && color.a == 255;
     // A copy with room for it that nothing drawn in this frame uses is written over (the next
-    // frame of a mirrored walk, a tint that changed): making textures allocates, in SDL and here,
-    // where rewriting the pixels does not. A copy fills its texture from the top left.
+    // frame of a mirrored walk, a tint that changed), and so is the part's own turned copy when
+    // it comes to lie square (at 180 degrees, mirrored both ways): making textures allocates, in
+    // SDL and here, where rewriting the pixels does not. A copy fills its texture from the top
+    // left.
     Kept* k = nullptr;
     for (auto& c : tex.kept) {
-        if (c->kind == Kept::Kind::Copy && c->roomFor(src.w, src.h) && c->opaque == opaque &&
-            c->lastUsed != frame_) {
+        if (c->kind != Kept::Kind::Twin && c->opaque == opaque && c->lastUsed != frame_ &&
+            (c->kind == Kept::Kind::Copy ? c->roomFor(src.w, src.h) : sameRect(c->src, src))) {
             k = c.get();
             break;
         }
@@ -1519,6 +1521,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     }
     k->coverage.assign(static_cast<uint8_t*>(out), outPitch, src.w, src.h, 3);
     SDL_UnlockTexture(t);
+    k->kind = Kept::Kind::Copy;
     k->src = src;
     k->flip = flip;
     k->mods = color;
@@ -1557,11 +1560,15 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
     }
     if (!k) {
         // Another part's turned copy that nothing drawn in this frame uses is resampled into
-        // (an animation's next frame, turning): a new texture allocates, resampling does not.
+        // (an animation's next frame, turning), or a copy (the part turning on from lying
+        // square): a new texture allocates, resampling does not.
         for (auto& c : tex.kept) {
-            if (c->kind == Kept::Kind::Turned && c->ordinal == ordinal && c->lastUsed != frame_ &&
-                box.w <= c->width && box.h <= c->height) {
+            bool fits = c->kind == Kept::Kind::Turned ? c->ordinal == ordinal
+                                                      : c->kind == Kept::Kind::Copy && !c->opaque;
+            if (fits && c->lastUsed != frame_ && box.w <= c->width && box.h <= c->height) {
                 k = c.get();
+                k->kind = Kept::Kind::Turned;
+                k->ordinal = ordinal;
                 k->src = src;
                 k->size = {-1, -1};  // holds another part's pixels
                 break;

@@ -160,6 +160,40 @@ TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
     expectSameAsDrawingEverything(frames(72, makeBlends), makeBlends);
 }
 
+// A turning part comes to lie square, at 180 degrees (mirrored both ways) and, mirrored as it
+// turns, at 0 and 180: its turned copy is written over with it mirrored, then resampled again as
+// it turns on. Square, it shows what SDL draws for it.
+TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
+    auto maker = [] {
+        Scene1 s{Scene::create(), nullptr};
+        auto bg = Sprite::create("bg.png");
+        bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        s.scene->addChild(bg);
+        auto turning = Sprite::create("walk.png", {0, 0, 12, 8});
+        turning->setPosition({30, 24});
+        s.scene->addChild(turning);
+        // Square at every other frame, turned between (where it is resampled, not as SDL turns).
+        s.step = [turning](int f) {
+            turning->setRotation(f % 2 ? 37.0f * static_cast<float>(f) : 180.0f * (f / 2));
+            turning->setFlipX(f >= 8);
+        };
+        return s;
+    };
+    constexpr int kFrames = 16;
+    std::vector<Image> fast = frames(kFrames, maker);
+    auto plain = SdlRenderer::createSoftware(kWidth, kHeight);
+    ASSERT_TRUE(plain);
+    plain->setDrawsEverything(true);
+    useRenderer(std::move(plain));
+    std::vector<Image> whole = frames(kFrames, maker);
+    // SDL blends a part it mirrors both ways by a rounding of its own (as a kept mirrored copy
+    // of it would differ too): within 2 a channel where it is translucent.
+    for (int f = 0; f < kFrames; f += 2) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(imagesMatch("square-" + std::to_string(f), whole[f], fast[f], 2));
+    }
+}
+
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
 // while and then changed, a turning part's frames), against each frame drawn by a renderer that
 // sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
