@@ -1459,13 +1459,15 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     bool opaque = tex.opaque() && color.a == 255;
     // A copy with room for it that nothing drawn in this frame uses is written over (the next
     // frame of a mirrored walk, a tint that changed), and so is the part's own turned copy when
-    // it comes to lie square (at 180 degrees, mirrored both ways): making textures allocates, in
-    // SDL and here, where rewriting the pixels does not. A copy fills its texture from the top
-    // left.
+    // it comes to lie square (at 180 degrees, mirrored both ways) if it has room for the part
+    // unscaled: making textures allocates, in SDL and here, where rewriting the pixels does not.
+    // A copy fills its texture from the top left.
     Kept* k = nullptr;
     for (auto& c : tex.kept) {
         if (c->kind != Kept::Kind::Twin && c->opaque == opaque && c->lastUsed != frame_ &&
-            (c->kind == Kept::Kind::Copy ? c->roomFor(src.w, src.h) : sameRect(c->src, src))) {
+            (c->kind == Kept::Kind::Copy
+                 ? c->roomFor(src.w, src.h)
+                 : sameRect(c->src, src) && c->width >= src.w && c->height >= src.h)) {
             k = c.get();
             break;
         }

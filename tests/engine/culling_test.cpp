@@ -195,9 +195,9 @@ TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
 }
 
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
-// while and then changed, a turning part's frames), against each frame drawn by a renderer that
-// sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
-// that missed the change, shows the wrong frame or tint.
+// while and then changed, a turning part's frames, one lying square), against each frame drawn by a
+// renderer that sees it for the first time. A copy that kept its old pixels, or a kept picture of
+// the frame that missed the change, shows the wrong frame or tint.
 TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
     // The scene, and its state at frame f whatever came before.
     auto build = [] {
@@ -230,7 +230,14 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
         auto tinted = Sprite::create("walk.png", {0, 0, 12, 8});
         tinted->setPosition({20, 10});
         s.scene->addChild(tinted);
-        s.step = [steps, turns, tinted](int f) {
+        // Shrunk, and turned after the others have taken the textures made ahead: its turned
+        // copy is smaller than the part, which lies square (mirrored both ways) now and then.
+        auto shrunk = Sprite::create("glass.png");
+        shrunk->setPosition({54, 12});
+        shrunk->setScale(0.25f);
+        s.scene->addChild(shrunk);
+        s.step = [steps, turns, tinted, shrunk](int f) {
+            shrunk->setRotation(f % 4 == 2 ? 180.0f : 11.0f * static_cast<float>(f));
             for (int part = 0; part < 2; ++part) {
                 steps[2 * part]->setVisible(f % 2 == part);  // a step every frame, at one place
                 steps[2 * part + 1]->setVisible(f % 2 != part);
