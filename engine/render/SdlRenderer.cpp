@@ -105,6 +105,7 @@ struct SdlRenderer::Kept {
     SDL_Texture* handle = nullptr;
     int width = 0, height = 0;
     bool opaque = false;
+    bool reserved = false;  // one of the textures made with the renderer (see reserve_)
     TileCoverage coverage;
     Sent sent;
     uint64_t lastUsed = 0;
@@ -123,13 +124,25 @@ struct SdlRenderer::Kept {
     // Blended straight from the part into the headless frame: its own pixels are resampled for
     // this turn only if something else draws it (see SdlRenderer::resampleTurned).
     bool deferred = false;
+
+    // Room for a part of w x h pixels, and not much more (one made ahead holds any part that
+    // fits).
+    bool roomFor(int w, int h) const {
+        return width >= w && height >= h &&
+               (reserved || static_cast<long long>(width) * height <= 2LL * w * h);
+    }
 };
 
 class SdlRenderer::SdlTexture final : public Texture {
 public:
     SdlTexture(SdlRenderer* r, SDL_Texture* handle, int w, int h, bool target,
                TileCoverage coverage)
-        : Texture(r, w, h, target), handle_(handle), coverage_(std::move(coverage)) {}
+        : Texture(r, w, h, target), handle_(handle), coverage_(std::move(coverage)) {
+        if (r->software_) {
+            // Room for the first copies of its parts, which may come in any frame.
+            kept.reserve(2);
+        }
+    }
     ~SdlTexture() override { SdlTexture::releaseHandle(); }
     SDL_Texture* handle() const { return handle_; }
     const TileCoverage& coverage() const { return coverage_; }
@@ -392,6 +405,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     }
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
+    withKept_.reserve(64);
+    if (software_) {
+        makeReserve();
+    }
     startPass(nullptr);
     if (surface_) {
         makeComposite(surface_->w, surface_->h);
@@ -407,14 +424,38 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(fillTile_);
     }
     releaseTextures();
-    for (auto& k : spareKept_) {
-        if (k) {
-            SDL_DestroyTexture(k->handle);
+    auto destroy = [](auto& held) {
+        for (auto& k : held) {
+            if (k) {
+                SDL_DestroyTexture(k->handle);
+            }
         }
-    }
+    };
+    destroy(spareKept_);
+    destroy(reserve_);
     decoder_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::makeReserve() {
+    for (size_t i = 0; i < reserve_.size(); ++i) {
+        const int side = kReserveSides[i];
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STREAMING, side, side);
+        if (!t) {
+            return;
+        }
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        auto k = std::make_unique<Kept>();
+        k->handle = t;
+        k->width = side;
+        k->height = side;
+        k->reserved = true;
+        k->coverage.reserve(side, side);
+        reserve_[i] = std::move(k);
+    }
 }
 
 unsigned SdlRenderer::textureFormatFor(bool opaque) const {
@@ -552,7 +593,7 @@ void SdlRenderer::drawQuad(const Texture& texture, const Rect& src, Size size,
         d.sent = &k->sent;
     } else if (k) {
         useKept(d, *k);
-        d.src = {0, 0, k->width, k->height};
+        d.src = {0, 0, k->src.w, k->src.h};
         coverage = &k->coverage;
     }
     switch (p.path) {
@@ -1275,9 +1316,13 @@ void SdlRenderer::compose() {
         SDL_SetRenderTarget(renderer_, composite_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Into the headless frame the translucent pictures are blended here, as in every other
+    // frame: SDL draws none of them, and so sets up none (allocating) the first time it would.
+    ownFrame_ = blendsItself_ && software_ && surface_;
     for (const DrawList::Piece& piece : part.resolve()) {
         emit(partDraws_[piece.item], piece);
     }
+    ownFrame_ = false;
     if (surface_) {
         SDL_RenderFlush(renderer_);
         void* out = nullptr;
@@ -1504,13 +1549,17 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         return nullptr;
     }
     bool opaque = tex.opaque() && color.a == 255;
-    // A copy of the same size and kind that nothing drawn in this frame uses is written over
-    // (the next frame of a mirrored walk, a tint that changed): making textures allocates, in
-    // SDL and here, where rewriting the pixels does not.
+    // A copy with room for it that nothing drawn in this frame uses is written over (the next
+    // frame of a mirrored walk, a tint that changed), and so is the part's own turned copy when
+    // it comes to lie square (at 180 degrees, mirrored both ways) if it has room for the part
+    // unscaled: making textures allocates, in SDL and here, where rewriting the pixels does not.
+    // A copy fills its texture from the top left.
     Kept* k = nullptr;
     for (auto& c : tex.kept) {
-        if (c->kind == Kept::Kind::Copy && c->width == src.w && c->height == src.h &&
-            c->opaque == opaque && c->lastUsed != frame_) {
+        if (c->kind != Kept::Kind::Twin && c->opaque == opaque && c->lastUsed != frame_ &&
+            (c->kind == Kept::Kind::Copy
+                 ? c->roomFor(src.w, src.h)
+                 : sameRect(c->src, src) && c->width >= src.w && c->height >= src.h)) {
             k = c.get();
             break;
         }
@@ -1528,6 +1577,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         made->width = src.w;
         made->height = src.h;
         made->opaque = opaque;
+        made->coverage.reserve(src.w, src.h);
         made->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         SDL_SetTextureBlendMode(fresh, static_cast<SDL_BlendMode>(made->sent.blend));
     }
@@ -1565,6 +1615,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
     }
     k->coverage.assign(static_cast<uint8_t*>(out), outPitch, src.w, src.h, 3);
     SDL_UnlockTexture(t);
+    k->kind = Kept::Kind::Copy;
     k->src = src;
     k->flip = flip;
     k->mods = color;
@@ -1603,11 +1654,15 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
     }
     if (!k) {
         // Another part's turned copy that nothing drawn in this frame uses is resampled into
-        // (an animation's next frame, turning): a new texture allocates, resampling does not.
+        // (an animation's next frame, turning), or a copy (the part turning on from lying
+        // square): a new texture allocates, resampling does not.
         for (auto& c : tex.kept) {
-            if (c->kind == Kept::Kind::Turned && c->ordinal == ordinal && c->lastUsed != frame_ &&
-                box.w <= c->width && box.h <= c->height) {
+            bool fits = c->kind == Kept::Kind::Turned ? c->ordinal == ordinal
+                                                      : c->kind == Kept::Kind::Copy && !c->opaque;
+            if (fits && c->lastUsed != frame_ && box.w <= c->width && box.h <= c->height) {
                 k = c.get();
+                k->kind = Kept::Kind::Turned;
+                k->ordinal = ordinal;
                 k->src = src;
                 k->size = {-1, -1};  // holds another part's pixels
                 break;
@@ -1858,6 +1913,14 @@ void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
     if (!k || !k->handle) {
         return;
     }
+    if (k->reserved) {
+        for (auto& slot : reserve_) {
+            if (!slot) {
+                slot = std::move(k);
+                return;
+            }
+        }
+    }
     // Copies and turned copies wait as spares, up to a few megabytes, for a part of their size
     // to be kept again (the same part later, or the next screen's); twins are let go.
     size_t bytes = static_cast<size_t>(k->width) * k->height * 4;
@@ -1884,16 +1947,26 @@ void SdlRenderer::retireKept(std::unique_ptr<Kept> k) {
 std::unique_ptr<SdlRenderer::Kept> SdlRenderer::takeSpare(bool turned, int width, int height,
                                                           bool opaque) {
     Kept::Kind kind = turned ? Kept::Kind::Turned : Kept::Kind::Copy;
-    // A copy takes one of its own size, a turned copy one with room for it and not much more.
     for (auto& spare : spareKept_) {
         if (spare && spare->kind == kind && spare->opaque == opaque &&
-            (kind == Kept::Kind::Copy ? spare->width == width && spare->height == height
-                                      : spare->width >= width && spare->height >= height &&
-                                            spare->width * spare->height <= 2 * width * height)) {
+            spare->roomFor(width, height)) {
             return std::move(spare);
         }
     }
-    return nullptr;
+    // Else the smallest texture made ahead that has room: a part first kept in a steady frame
+    // (a walker turning round, a part starting to turn) then makes nothing.
+    std::unique_ptr<Kept>* best = nullptr;
+    for (auto& r : reserve_) {
+        if (r && !opaque && r->roomFor(width, height) &&
+            (!best || r->width * r->height < (*best)->width * (*best)->height)) {
+            best = &r;
+        }
+    }
+    if (!best) {
+        return nullptr;
+    }
+    (*best)->kind = kind;
+    return std::move(*best);
 }
 
 bool SdlRenderer::fillByTiles(const Draw& d) {
@@ -2188,9 +2261,13 @@ size_t SdlRenderer::keptBytes() const {
             sum += static_cast<size_t>(k->width) * k->height * 4;
         }
     }
-    for (const auto& k : spareKept_) {
-        sum += k ? static_cast<size_t>(k->width) * k->height * 4 : 0;
-    }
+    auto add = [&sum](const auto& held) {
+        for (const auto& k : held) {
+            sum += k ? static_cast<size_t>(k->width) * k->height * 4 : 0;
+        }
+    };
+    add(spareKept_);
+    add(reserve_);
     return sum;
 }
 

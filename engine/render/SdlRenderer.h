@@ -160,6 +160,7 @@ private:
     // A kept copy let go waits as a spare; one of a fitting size is taken (null if none).
     void retireKept(std::unique_ptr<Kept> k);
     std::unique_ptr<Kept> takeSpare(bool turned, int width, int height, bool opaque);
+    void makeReserve();
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;  // the headless frame; null in a window
@@ -215,6 +216,12 @@ private:
     static constexpr size_t kSpareBytes = 4 << 20;
     std::array<std::unique_ptr<Kept>, 16> spareKept_;
     std::vector<Vec2> turnCorners_;  // coverTurned's, kept for the next
+    // Textures made with the software renderer for parts first kept later (RGBA, square, of
+    // these sides, 640 KB in all), taken when no spare fits and given back when let go: a part
+    // first mirrored, tinted or turned in a steady frame makes no texture then (SDL allocates
+    // for each it makes).
+    static constexpr int kReserveSides[] = {256, 256, 128, 128};
+    std::array<std::unique_ptr<Kept>, std::size(kReserveSides)> reserve_;
     DrawList spareList_;
     std::vector<Draw> spareDraws_;
 };

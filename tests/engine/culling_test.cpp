@@ -1,6 +1,8 @@
+#include <SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -55,6 +57,11 @@ protected:
             }
         }
         writePng("glass.png", glass);
+        Image walk(24, 8, {0, 0, 0, 0});
+        walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
+        walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
+        walk.fill(12, 0, 12, 6, {30, 200, 230, 255});
+        writePng("walk.png", walk);
     }
 
     // The scene, and what moves in it at frame f.
@@ -241,16 +248,45 @@ TEST_F(CullingTest, TurnedPicturesBlendedFromTheirPictureChangeNoPixel) {
     }
 }
 
+// A turning part comes to lie square, at 180 degrees (mirrored both ways) and, mirrored as it
+// turns, at 0 and 180: its turned copy is written over with it mirrored, then resampled again as
+// it turns on. Square, it shows what SDL draws for it.
+TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
+    auto maker = [] {
+        Scene1 s{Scene::create(), nullptr};
+        auto bg = Sprite::create("bg.png");
+        bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        s.scene->addChild(bg);
+        auto turning = Sprite::create("walk.png", {0, 0, 12, 8});
+        turning->setPosition({30, 24});
+        s.scene->addChild(turning);
+        // Square at every other frame, turned between (where it is resampled, not as SDL turns).
+        s.step = [turning](int f) {
+            turning->setRotation(f % 2 ? 37.0f * static_cast<float>(f) : 180.0f * (f / 2));
+            turning->setFlipX(f >= 8);
+        };
+        return s;
+    };
+    constexpr int kFrames = 16;
+    std::vector<Image> fast = frames(kFrames, maker);
+    auto plain = SdlRenderer::createSoftware(kWidth, kHeight);
+    ASSERT_TRUE(plain);
+    plain->setDrawsEverything(true);
+    useRenderer(std::move(plain));
+    std::vector<Image> whole = frames(kFrames, maker);
+    // SDL blends a part it mirrors both ways by a rounding of its own (as a kept mirrored copy
+    // of it would differ too): within 2 a channel where it is translucent.
+    for (int f = 0; f < kFrames; f += 2) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(imagesMatch("square-" + std::to_string(f), whole[f], fast[f], 2));
+    }
+}
+
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a
-// while and then changed, a turning part's frames), against each frame drawn by a renderer that
-// sees it for the first time. A copy that kept its old pixels, or a kept picture of the frame
-// that missed the change, shows the wrong frame or tint.
+// while and then changed, a turning part's frames, one lying square), against each frame drawn by a
+// renderer that sees it for the first time. A copy that kept its old pixels, or a kept picture of
+// the frame that missed the change, shows the wrong frame or tint.
 TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
-    Image walk(24, 8, {0, 0, 0, 0});
-    walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
-    walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
-    walk.fill(12, 0, 12, 6, {30, 200, 230, 255});
-    writePng("walk.png", walk);
     // The scene, and its state at frame f whatever came before.
     auto build = [] {
         Scene1 s{Scene::create(), nullptr};
@@ -282,7 +318,14 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
         auto tinted = Sprite::create("walk.png", {0, 0, 12, 8});
         tinted->setPosition({20, 10});
         s.scene->addChild(tinted);
-        s.step = [steps, turns, tinted](int f) {
+        // Shrunk, and turned after the others have taken the textures made ahead: its turned
+        // copy is smaller than the part, which lies square (mirrored both ways) now and then.
+        auto shrunk = Sprite::create("glass.png");
+        shrunk->setPosition({54, 12});
+        shrunk->setScale(0.25f);
+        s.scene->addChild(shrunk);
+        s.step = [steps, turns, tinted, shrunk](int f) {
+            shrunk->setRotation(f % 4 == 2 ? 180.0f : 11.0f * static_cast<float>(f));
             for (int part = 0; part < 2; ++part) {
                 steps[2 * part]->setVisible(f % 2 == part);  // a step every frame, at one place
                 steps[2 * part + 1]->setVisible(f % 2 != part);
@@ -310,6 +353,64 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
         ASSERT_TRUE(
             imagesMatch("written-over-" + std::to_string(f), drawn[f], render(*fresh.scene), 2));
     }
+}
+
+// The blocks SDL asks for while it lives (its textures take four each, and setting a texture up
+// for another surface one).
+class SdlAllocations {
+public:
+    SdlAllocations() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        count_ = 0;
+        SDL_SetMemoryFunctions([](size_t n) { return ++count_, malloc_(n); },
+                               [](size_t n, size_t size) { return ++count_, calloc_(n, size); },
+                               [](void* p, size_t n) { return ++count_, realloc_(p, n); }, free_);
+    }
+    ~SdlAllocations() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    int count() const { return count_; }
+
+private:
+    static inline SDL_malloc_func malloc_;
+    static inline SDL_calloc_func calloc_;
+    static inline SDL_realloc_func realloc_;
+    static inline SDL_free_func free_;
+    static inline std::atomic<int> count_;
+};
+
+// Parts first mirrored, tinted anew, turned and turned through 180 degrees once the screen has
+// settled make no texture then, nor set SDL up anew.
+TEST_F(CullingTest, PartsFirstKeptInSteadyFramesAllocateNothing) {
+    auto bg = Sprite::create("bg.png");
+    bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+    auto veil = Sprite::create("veil.png");
+    veil->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+    auto walker = Sprite::create("walk.png", {0, 0, 12, 8});
+    walker->setPosition({12, 36});
+    auto tinted = Sprite::create("arrow.png");
+    tinted->setPosition({20, 10});
+    auto turning = Sprite::create("glass.png");
+    turning->setPosition({44, 24});
+    auto scene = Scene::create();
+    for (const auto& n : {bg, veil, walker, tinted, turning}) {
+        scene->addChild(n);
+    }
+    auto step = [&](int f) {
+        walker->setFlipX(f >= 70);
+        tinted->setColor(f >= 80 ? Color3{90, 90, 250} : Color3{250, 90, 90});
+        // Turning from frame 90, through 180 degrees at frame 120.
+        turning->setRotation(f >= 90 ? 6.0f * static_cast<float>(f - 90) : 0);
+        renderer().beginFrame(kBlack);
+        scene->visit(renderer(), Affine::identity(), kWhite);
+        renderer().endFrame();
+    };
+    for (int f = 0; f < 60; ++f) {
+        step(f);
+    }
+    SdlAllocations sdl;
+    for (int f = 60; f < 140; ++f) {
+        step(f);
+    }
+    EXPECT_EQ(sdl.count(), 0);
 }
 
 }  // namespace
