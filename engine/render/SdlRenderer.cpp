@@ -125,6 +125,15 @@ struct SdlRenderer::Kept {
     // this turn only if something else draws it (see SdlRenderer::resampleTurned).
     bool deferred = false;
 
+    // Storage for every copy up to its own size (tiles, and a turned copy's rows), so that
+    // writing one over allocates nothing.
+    void reserveStorage() {
+        coverage.reserve(width, height);
+        rows.reserve(static_cast<size_t>(height));
+        shownRows.reserve(static_cast<size_t>(std::bit_width(static_cast<unsigned>(height))) *
+                          height);
+    }
+
     // Room for a part of w x h pixels, and not much more (one made ahead holds any part that
     // fits).
     bool roomFor(int w, int h) const {
@@ -453,7 +462,7 @@ void SdlRenderer::makeReserve() {
         k->width = side;
         k->height = side;
         k->reserved = true;
-        k->coverage.reserve(side, side);
+        k->reserveStorage();
         reserve_[i] = std::move(k);
     }
 }
@@ -1577,7 +1586,7 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         made->width = src.w;
         made->height = src.h;
         made->opaque = opaque;
-        made->coverage.reserve(src.w, src.h);
+        made->reserveStorage();
         made->sent.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         SDL_SetTextureBlendMode(fresh, static_cast<SDL_BlendMode>(made->sent.blend));
     }
@@ -1698,10 +1707,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
             made->width = side;
             made->height = side;
             // Every box it will hold fits the side, so learning their tiles reuses this storage.
-            made->coverage.reserve(side, side);
-            made->rows.reserve(static_cast<size_t>(side));
-            made->shownRows.reserve(
-                static_cast<size_t>(std::bit_width(static_cast<unsigned>(side))) * side);
+            made->reserveStorage();
         }
         made->src = src;
         made->ordinal = ordinal;
