@@ -154,6 +154,12 @@ struct SdlRenderer::Draw {
 
 namespace {
 
+// The box of a fill as SDL's software renderer cuts it: towards zero, at least a pixel.
+PixelRect softwareFillBox(const SDL_FRect& r) {
+    return {static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+            std::max(static_cast<int>(r.h), 1)};
+}
+
 // How one quad reaches SDL: its destination box, and the rotation (degrees, clockwise on
 // screen) and mirroring applied to it around its centre.
 struct Placement {
@@ -549,10 +555,7 @@ void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
             item.occludes = color.a == 255 && integral(p.dst.x) && integral(p.dst.y) &&
                             integral(p.dst.w) && integral(p.dst.h);
         } else {
-            // SDL's software fill: cut towards zero, at least a pixel.
-            item.dst = {static_cast<int>(p.dst.x), static_cast<int>(p.dst.y),
-                        std::max(static_cast<int>(p.dst.w), 1),
-                        std::max(static_cast<int>(p.dst.h), 1)};
+            item.dst = softwareFillBox(p.dst);
             item.occludes = color.a == 255;
         }
     } else {
@@ -744,6 +747,32 @@ __attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t*
     }
 }
 
+// SDL's software fill of a colour at alpha a (below 255), as found by comparing every channel
+// value and alpha with it: each channel becomes c * a / 255 + d * (255 - a) / 255 and the alpha
+// a + da * (255 - a) / 255, each term cut down. The first term is the same for every pixel:
+// `add` holds it in the frame's order, `keep` is 255 - a.
+__attribute__((target("avx2"))) void fillRow(const uint32_t* under, uint32_t* out, int n,
+                                             uint32_t add, uint32_t keep) {
+    const __m256i z = _mm256_setzero_si256(), k = _mm256_set1_epi16(static_cast<short>(keep)),
+                  a8 = _mm256_set1_epi32(static_cast<int>(add));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
+        __m256i lo = div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), k));
+        __m256i hi = div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), k));
+        // The two terms of a channel never add up past 255.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_add_epi8(_mm256_packus_epi16(lo, hi), a8));
+    }
+    for (; x < n; ++x) {
+        uint32_t d = under[x], v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            v |= div255(((d >> shift) & 0xffu) * keep) << shift;
+        }
+        out[x] = v + add;
+    }
+}
+
 // A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
 __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
                                                     const uint32_t* under, uint32_t* out, int n) {
@@ -850,13 +879,8 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
         return true;
     }
     const bool scaled = src.w != dst.w || src.h != dst.h;
-    if (!scratch_) {
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
-        if (!scratch_) {
-            return false;
-        }
-        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    if (!scratchPicture()) {
+        return false;
     }
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
@@ -898,6 +922,61 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
 #endif
 }
 
+SDL_Texture* SdlRenderer::scratchPicture() {
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
+        if (scratch_) {
+            SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+        }
+    }
+    return scratch_;
+}
+
+bool SdlRenderer::fillIntoFrame([[maybe_unused]] const Draw& d) {
+#ifndef QB_HAVE_AVX2_BLEND
+    return false;
+#else
+    if (!ownFrame_ || d.color.a == 255 || !haveAvx2()) {
+        return false;
+    }
+    PixelRect box = intersect(softwareFillBox(d.dst), list_.clip());
+    if (box.empty()) {
+        return true;
+    }
+    if (!scratchPicture()) {
+        return false;
+    }
+    // What SDL still holds back lands first.
+    SDL_RenderFlush(renderer_);
+    SDL_Rect at{box.x, box.y, box.w, box.h};
+    void* outPixels = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(scratch_, &at, &outPixels, &outPitch) != 0) {
+        return false;
+    }
+    const uint32_t a = d.color.a;
+    const uint32_t add = (a << 24) | (div255(d.color.r * a) << 16) | (div255(d.color.g * a) << 8) |
+                         div255(d.color.b * a);
+    for (int y = 0; y < box.h; ++y) {
+        const auto* under =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                              static_cast<size_t>(box.y + y) * surface_->pitch) +
+            box.x;
+        fillRow(under,
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(outPixels) +
+                                            static_cast<size_t>(y) * outPitch),
+                box.w, add, 255 - a);
+    }
+    SDL_UnlockTexture(scratch_);
+    // Put in place by SDL as a plain copy, as blendIntoFrame's pixels are.
+    SDL_FRect f{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
+                static_cast<float>(box.h)};
+    SDL_RenderCopyF(renderer_, scratch_, &at, &f);
+    return true;
+#endif
+}
+
 void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
     auto prepare = [&d](Color4 c, bool copy) {
         Sent& t = *d.sent;
@@ -923,6 +1002,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderClear(renderer_);
             return;
         case Draw::Kind::Fill:
+            if (fillIntoFrame(d)) {
+                return;
+            }
             if (software_ && !drawsEverything_ && d.color.a < 255 &&
                 d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
                 return;
@@ -1738,10 +1820,8 @@ bool SdlRenderer::fillByTiles(const Draw& d) {
         fillTileColor_ = rgb;
     }
     SDL_SetTextureAlphaMod(fillTile_, d.color.a);
-    // The box as SDL's fill would cut it.
-    int x0 = static_cast<int>(d.dst.x), y0 = static_cast<int>(d.dst.y);
-    int x1 = x0 + std::max(static_cast<int>(d.dst.w), 1),
-        y1 = y0 + std::max(static_cast<int>(d.dst.h), 1);
+    PixelRect box = softwareFillBox(d.dst);
+    int x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
     for (int y = y0; y < y1; y += kFillTileH) {
         int h = std::min(kFillTileH, y1 - y);
         for (int x = x0; x < x1; x += kFillTileW) {
