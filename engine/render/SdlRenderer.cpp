@@ -1010,6 +1010,14 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
                 return;
             }
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (software_ && !drawsEverything_ && d.color.a == 255) {
+                // SDL's software fill blends even an opaque colour, pixel by pixel (the fade's
+                // black at its darkest, the whole window); unblended it stores the same pixels.
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRectF(renderer_, &d.dst);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                return;
+            }
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
         case Draw::Kind::FillGeometry:

@@ -149,8 +149,10 @@ protected:
         s.step = [=](int f) {
             bg->setPosition({kWidth / 2.0f + static_cast<float>(f % 3), kHeight / 2.0f});
             glass->setPosition({static_cast<float>(f % 50) + 5, 20});
-            // The fade's black through alpha after alpha, clear and opaque too.
-            boxes[0]->setColor4({0, 0, 0, static_cast<uint8_t>(f * 53 % 256)});
+            // The fade's black through alpha after alpha, opaque at times; a coloured box
+            // translucent and opaque by turns.
+            boxes[0]->setColor4({0, 0, 0, static_cast<uint8_t>(f % 8 == 7 ? 255 : f * 53 % 256)});
+            boxes[2]->setColor4({30, 250, 140, static_cast<uint8_t>(f % 2 == 0 ? 200 : 255)});
             boxes[1]->setPositionX(-3.5f + static_cast<float>(f % 4) * 0.3f);
         };
         return s;
