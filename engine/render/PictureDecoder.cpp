@@ -279,6 +279,8 @@ void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
     }
     std::string error;
     pass(gate);
+    // RGB rows are widened with full alpha: every tile is opaque, without reading them again.
+    const bool noAlpha = raw->format->format == SDL_PIXELFORMAT_RGB24;
     job.ok = pixels::copyAs(raw, rows, pitch, job.order, error);
     SDL_FreeSurface(raw);
     if (!job.ok) {
@@ -286,7 +288,11 @@ void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
         job.image = Image();
         return;
     }
-    job.coverage.assign(rows, pitch, job.width, job.height, 3);
+    if (noAlpha) {
+        job.coverage.assignOpaque(job.width, job.height);
+    } else {
+        job.coverage.assign(rows, pitch, job.width, job.height, 3);
+    }
     if (job.warmHeapBytes > 0) {
         pass(gate);
         warmHeap(job.warmHeapBytes);
