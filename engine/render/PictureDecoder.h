@@ -63,6 +63,10 @@ public:
     // Done when it returns: a job no worker has started is decoded on the caller's thread (it is
     // wanted now); one a worker is decoding is waited for.
     void finish(const std::shared_ptr<Job>& job);
+    // Every one of them done when it returns, the caller's thread decoding (the largest first)
+    // those no worker has started, rather than waiting while they queue behind the others: on a
+    // busy machine the workers, below its priority, may get little time.
+    void finishAll(std::vector<std::shared_ptr<Job>> jobs);
     // As finish, but a job not started is dropped (its memory is about to go).
     void cancel(const std::shared_ptr<Job>& job);
 
@@ -86,6 +90,8 @@ public:
 
 private:
     void work();
+    // Decodes the job on the caller's thread unless a worker has started it; false then.
+    bool takeUnstarted(const std::shared_ptr<Job>& job);
     // Under the lock.
     void startWorkers();
 

@@ -2063,12 +2063,18 @@ void SdlRenderer::finishPictures(bool wait) {
         }
     }
     if (wait) {
-        // Every texture made first, so that the decoder's threads share their rows.
+        // Every texture made first, so that the decoder's threads share their rows (this one
+        // too).
+        std::vector<std::shared_ptr<PictureDecoder::Job>> jobs;
         for (size_t i = 0; i < pending_.size();) {
             SdlTexture& tex = *pending_[i];
             if (!tex.awaitingMemory || startSoftwarePicture(tex)) {
+                jobs.push_back(tex.pending);
                 ++i;  // one that cannot be made leaves pending_
             }
+        }
+        if (decoder_) {
+            decoder_->finishAll(std::move(jobs));
         }
     }
     size_t budget = wait ? SIZE_MAX : software_ ? kMadePerFrame : kUploadPerFrame;

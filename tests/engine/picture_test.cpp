@@ -151,7 +151,7 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
     auto reference = jobFor();
     PictureDecoder::decode(*reference);
     ASSERT_TRUE(reference->ok) << reference->error;
-    enum class Ask { Finish, FinishHeld, PollAfterRelease, CancelHeld };
+    enum class Ask { Finish, FinishHeld, PollAfterRelease, CancelHeld, FinishAll };
     struct Case {
         const char* name;
         Ask ask;
@@ -161,6 +161,7 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
         {"finished while held", Ask::FinishHeld},
         {"polled once released", Ask::PollAfterRelease},
         {"cancelled while held", Ask::CancelHeld},
+        {"finished all together", Ask::FinishAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +176,9 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
         }
         // Let the workers start (and pause) on some of them.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.ask == Ask::FinishAll) {
+            decoder.finishAll(jobs);
+        }
         for (auto& job : jobs) {
             switch (c.ask) {
                 case Ask::Finish:
@@ -192,6 +196,9 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
                 }
                 case Ask::CancelHeld:
                     decoder.cancel(job);
+                    ASSERT_TRUE(decoder.done(*job));
+                    break;
+                case Ask::FinishAll:
                     ASSERT_TRUE(decoder.done(*job));
                     break;
             }
