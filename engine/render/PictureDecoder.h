@@ -22,9 +22,10 @@ namespace qb {
 // its own, and learns the rows' tile coverage on the way.
 //
 // One thread (the one that draws) hands the jobs over and asks after them. It never waits for a
-// worker, except for a job it wants now: the workers run below its priority, and one of them
-// holding the queue's lock can lose its processor for milliseconds on a busy machine. A job or a
-// request that finds the lock taken waits on the caller's side until a later call.
+// worker, except for a job it wants now (or every job, finishAll): the workers run below its
+// priority, and one of them holding the queue's lock can lose its processor for milliseconds on
+// a busy machine. A job or a request that finds the lock taken waits on the caller's side until
+// a later call.
 class PictureDecoder {
 public:
     struct Job {
