@@ -112,7 +112,10 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
             return c.op == Op::Copy || c.op == Op::CopyEx || c.op == Op::Geometry ||
                    c.op == Op::FillRect;
         }));
-        double f = windowFills(last, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight);
+        // With what the renderer wrote into the frame itself, past SDL's calls.
+        double f = windowFills(last, BenchEnv::kFrameWidth, BenchEnv::kFrameHeight) +
+                   static_cast<double>(sdl.stats().framePixels) /
+                       (BenchEnv::kFrameWidth * BenchEnv::kFrameHeight);
         fills += f;
         worstFills = std::max(worstFills, f);
         ++recorded;

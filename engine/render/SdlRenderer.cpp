@@ -879,8 +879,13 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
         return true;
     }
     const bool scaled = src.w != dst.w || src.h != dst.h;
-    if (!scratchPicture()) {
-        return false;
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
+        if (!scratch_) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
     }
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
@@ -922,17 +927,6 @@ bool SdlRenderer::blendIntoFrame([[maybe_unused]] const Draw& d,
 #endif
 }
 
-SDL_Texture* SdlRenderer::scratchPicture() {
-    if (!scratch_) {
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, surface_->w, surface_->h);
-        if (scratch_) {
-            SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
-        }
-    }
-    return scratch_;
-}
-
 bool SdlRenderer::fillIntoFrame([[maybe_unused]] const Draw& d) {
 #ifndef QB_HAVE_AVX2_BLEND
     return false;
@@ -944,35 +938,20 @@ bool SdlRenderer::fillIntoFrame([[maybe_unused]] const Draw& d) {
     if (box.empty()) {
         return true;
     }
-    if (!scratchPicture()) {
-        return false;
-    }
-    // What SDL still holds back lands first.
+    // What SDL still holds back lands first; then the frame is plain memory, darkened where it
+    // lies (through a picture that SDL copies in, as blendIntoFrame does, it took half as long
+    // again, the whole window every frame of the fade).
     SDL_RenderFlush(renderer_);
-    SDL_Rect at{box.x, box.y, box.w, box.h};
-    void* outPixels = nullptr;
-    int outPitch = 0;
-    if (SDL_LockTexture(scratch_, &at, &outPixels, &outPitch) != 0) {
-        return false;
-    }
     const uint32_t a = d.color.a;
     const uint32_t add = (a << 24) | (div255(d.color.r * a) << 16) | (div255(d.color.g * a) << 8) |
                          div255(d.color.b * a);
     for (int y = 0; y < box.h; ++y) {
-        const auto* under =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                              static_cast<size_t>(box.y + y) * surface_->pitch) +
-            box.x;
-        fillRow(under,
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(outPixels) +
-                                            static_cast<size_t>(y) * outPitch),
-                box.w, add, 255 - a);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                                static_cast<size_t>(box.y + y) * surface_->pitch) +
+                    box.x;
+        fillRow(row, row, box.w, add, 255 - a);
     }
-    SDL_UnlockTexture(scratch_);
-    // Put in place by SDL as a plain copy, as blendIntoFrame's pixels are.
-    SDL_FRect f{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
-                static_cast<float>(box.h)};
-    SDL_RenderCopyF(renderer_, scratch_, &at, &f);
+    stats_.framePixels += box.area();
     return true;
 #endif
 }

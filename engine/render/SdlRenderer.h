@@ -36,6 +36,8 @@ public:
         int skewed = 0;
         int fills = 0;
         int composed = 0;  // draws drawn into the kept picture of the frame
+        // Pixels the renderer wrote into the headless frame itself, not through SDL's calls.
+        long long framePixels = 0;
     };
 
     // An accelerated renderer for the desktop host's window; null (logged) on failure.
@@ -110,13 +112,11 @@ private:
     // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
     // false when it is not one that can be (then SDL draws it).
     bool blendIntoFrame(const Draw& d, const DrawList::Piece& piece);
-    // A translucent fill worked into the headless frame, exactly as SDL's fill would; false
-    // when it cannot be (then fillByTiles or SDL draws it).
+    // A translucent fill worked into the headless frame where it lies, exactly as SDL's fill
+    // would (counted in the stats' framePixels); false when it cannot be (then fillByTiles or
+    // SDL draws it).
     bool fillIntoFrame(const Draw& d);
     bool fillByTiles(const Draw& d);
-    // The picture the frame's own blending writes into before SDL copies it in place (null if
-    // SDL cannot make it).
-    SDL_Texture* scratchPicture();
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
     RefPtr<Texture> loadNow(const std::string& path, std::string& error);
@@ -164,8 +164,7 @@ private:
     bool drawsEverything_ = false;
     bool blendsItself_ = true;
     bool ownFrame_ = false;  // the pass being sent is the headless frame's
-    // Where blendIntoFrame and fillIntoFrame put what they blend, at the frame's own place and
-    // size.
+    // Where blendIntoFrame puts what it blends, at the frame's own place and size.
     SDL_Texture* scratch_ = nullptr;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
