@@ -170,7 +170,7 @@ private:
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
     // Bytes of software textures made a frame (SDL zeroes them on this thread), past the first.
-    static constexpr size_t kMadePerFrame = 4 << 20;
+    static constexpr size_t kMadePerFrame = 2 << 20;
     // Frames after its last picture that a screen counts as settled.
     static constexpr uint64_t kSettledFrames = 60;
     uint64_t picturesAt_ = 0;
