@@ -1966,11 +1966,13 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
         return false;
     }
     if (tex.awaitingMemory) {
-        // Made as the budget allows (at least one a frame), and decoded into from then on.
-        if (!wait && (budget == 0 || frame_ <= tex.askedAt + 1)) {
+        // Made as the budget allows (the first of a frame whatever its size, then those that
+        // fit), and decoded into from then on.
+        size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
+        bool first = budget == kMadePerFrame;
+        if (!wait && (budget == 0 || (bytes > budget && !first) || frame_ <= tex.askedAt + 1)) {
             return false;  // not in the frame that asked for it either
         }
-        size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
         budget = bytes >= budget ? 0 : budget - bytes;
         if (!startSoftwarePicture(tex)) {
             return true;
