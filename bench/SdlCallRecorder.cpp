@@ -89,6 +89,26 @@ void keepPixelsOf(SDL_Texture* t, const void* pixels, int pitch) {
     }
 }
 
+// The engine's own writes into the frame are recorded as a copy is, by their box (and the
+// picture's part they took).
+void keepFrameWrite(qb::PixelRect dst, const qb::PixelRect* src) {
+    if (!state().recording) {
+        return;
+    }
+    Call c = call(Call::Op::Blend);
+    SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                  static_cast<float>(dst.h)};
+    setDst(c, &box);
+    if (src) {
+        SDL_Rect from{src->x, src->y, src->w, src->h};
+        setRect(c, &from);
+    }
+    for (int i = 1; i < times(); ++i) {
+        keep(c);
+    }
+    keep(std::move(c));
+}
+
 }  // namespace
 
 void SdlCallRecorder::start() {
@@ -136,6 +156,7 @@ size_t SdlCallRecorder::effectBytes() {
 }  // namespace qb::bench
 
 using qb::bench::Call;
+using qb::bench::keepFrameWrite;
 using qb::bench::keepPixelsOf;
 using qb::bench::state;
 
@@ -162,6 +183,7 @@ int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, in
 int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
+bool __real_qbFillIntoFrame(uint32_t*, int, qb::PixelRect, uint8_t, uint8_t, uint8_t, uint8_t);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -379,24 +401,28 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     return __real_SDL_RenderFlush(r);
 }
 
-// The engine's own blending writes the frame's pixels as a copy does: recorded as one, by its box.
+// The engine's own blending writes the frame's pixels as a copy does.
 bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
     bool done = false;
     for (int i = 0; i < qb::bench::times(); ++i) {
         done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
     }
-    if (done && state().recording) {
-        Call c = qb::bench::call(Call::Op::Blend);
-        SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
-        qb::bench::setDst(c, &box);
-        SDL_Rect from{src.x, src.y, src.w, src.h};
-        qb::bench::setRect(c, &from);
-        for (int i = 1; i < qb::bench::times(); ++i) {
-            qb::bench::keep(c);
-        }
-        qb::bench::keep(std::move(c));
+    if (done) {
+        keepFrameWrite(dst, &src);
+    }
+    return done;
+}
+
+// And its fills as SDL's fill does.
+bool __wrap_qbFillIntoFrame(uint32_t* frame, int framePitch, qb::PixelRect box, uint8_t r,
+                            uint8_t g, uint8_t b, uint8_t a) {
+    bool done = false;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        done = __real_qbFillIntoFrame(frame, framePitch, box, r, g, b, a);
+    }
+    if (done) {
+        keepFrameWrite(box, nullptr);
     }
     return done;
 }

@@ -154,6 +154,31 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
     }
 }
 
+// SDL's software fill of a colour at alpha a (below 255), as found by comparing every channel
+// value and alpha with it: each channel becomes c * a / 255 + d * (255 - a) / 255 and the alpha
+// a + da * (255 - a) / 255, each term cut down. The first term is the same for every pixel:
+// `add` holds it in the frame's order, `keep` is 255 - a.
+__attribute__((target("avx2"))) void fillRow(uint32_t* out, int n, uint32_t add, uint32_t keep) {
+    const __m256i z = _mm256_setzero_si256(), k = _mm256_set1_epi16(static_cast<short>(keep)),
+                  a8 = _mm256_set1_epi32(static_cast<int>(add));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        __m256i d = _mm256_loadu_si256(at);
+        __m256i lo = div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), k));
+        __m256i hi = div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), k));
+        // The two terms of a channel never add up past 255.
+        _mm256_storeu_si256(at, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), a8));
+    }
+    for (; x < n; ++x) {
+        uint32_t d = out[x], v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            v |= div255(((d >> shift) & 0xffu) * keep) << shift;
+        }
+        out[x] = v + add;
+    }
+}
+
 inline uint32_t* rowOf(void* base, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
                                        static_cast<size_t>(y) * pitch);
@@ -188,6 +213,25 @@ extern "C" bool qbBlendIntoFrame([[maybe_unused]] const uint32_t* picture,
     for (int y = 0; y < dst.h; ++y, posY += stepY) {
         blendRowScaled(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
                        stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+extern "C" bool qbFillIntoFrame([[maybe_unused]] uint32_t* frame, [[maybe_unused]] int framePitch,
+                                [[maybe_unused]] qb::PixelRect box, [[maybe_unused]] uint8_t r,
+                                [[maybe_unused]] uint8_t g, [[maybe_unused]] uint8_t b,
+                                [[maybe_unused]] uint8_t a) {
+#ifdef QB_HAVE_AVX2_BLEND
+    if (!qb::haveAvx2() || a == 255) {
+        return false;
+    }
+    const uint32_t add = (uint32_t{a} << 24) | (div255(r * uint32_t{a}) << 16) |
+                         (div255(g * uint32_t{a}) << 8) | div255(b * uint32_t{a});
+    for (int y = 0; y < box.h; ++y) {
+        fillRow(rowOf(frame, framePitch, box.y + y) + box.x, box.w, add, 255u - a);
     }
     return true;
 #else

@@ -20,3 +20,9 @@ bool haveAvx2();
 // linker's --wrap): it is a drawing call of the frame like theirs.
 extern "C" bool qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                                  uint32_t* frame, int framePitch, qb::PixelRect dst);
+
+// A fill of colour (r, g, b) at alpha `a` (below 255) over `box` of the frame, in place, as SDL
+// 2.26's software renderer fills; false, with nothing written, where the processor cannot. A
+// drawing call of the frame as qbBlendIntoFrame is.
+extern "C" bool qbFillIntoFrame(uint32_t* frame, int framePitch, qb::PixelRect box, uint8_t r,
+                                uint8_t g, uint8_t b, uint8_t a);

@@ -102,29 +102,46 @@ bool PictureDecoder::done(const Job& job) {
     return job.state.load(std::memory_order_acquire) == Job::State::Done;
 }
 
-void PictureDecoder::finish(const std::shared_ptr<Job>& job) {
+bool PictureDecoder::takeUnstarted(const std::shared_ptr<Job>& job) {
     if (auto at = std::find(waiting_.begin(), waiting_.end(), job); at != waiting_.end()) {
         waiting_.erase(at);
-        job->state = Job::State::Running;
-        decode(*job);
-        job->state.store(Job::State::Done, std::memory_order_release);
-        return;
+    } else {
+        if (job->state.load(std::memory_order_acquire) == Job::State::Done) {
+            return true;
+        }
+        std::lock_guard lock(mutex_);
+        if (job->state != Job::State::Queued) {
+            return false;
+        }
+        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
     }
-    if (job->state.load(std::memory_order_acquire) == Job::State::Done) {
+    job->state = Job::State::Running;
+    decode(*job);
+    job->state.store(Job::State::Done, std::memory_order_release);
+    return true;
+}
+
+void PictureDecoder::finish(const std::shared_ptr<Job>& job) {
+    if (takeUnstarted(job)) {
         return;
     }
     std::unique_lock lock(mutex_);
-    if (job->state == Job::State::Queued) {
-        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
-        job->state = Job::State::Running;
-        lock.unlock();
-        decode(*job);
-        job->state.store(Job::State::Done, std::memory_order_release);
-        return;
-    }
     int64_t heldUntil = heldUntil_.exchange(0);  // the job's worker may be held
     finished_.wait(lock, [&job] { return job->state == Job::State::Done; });
     heldUntil_.store(heldUntil);
+}
+
+void PictureDecoder::finishAll(std::vector<std::shared_ptr<Job>> jobs) {
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) {
+        return int64_t{a->width} * a->height > int64_t{b->width} * b->height;
+    });
+    handOver();  // the workers take what this thread does not
+    for (const auto& job : jobs) {
+        takeUnstarted(job);
+    }
+    for (const auto& job : jobs) {
+        finish(job);
+    }
 }
 
 void PictureDecoder::cancel(const std::shared_ptr<Job>& job) {
@@ -279,6 +296,8 @@ void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
     }
     std::string error;
     pass(gate);
+    // RGB rows are widened with full alpha: every tile is opaque, without reading them again.
+    const bool noAlpha = raw->format->format == SDL_PIXELFORMAT_RGB24;
     job.ok = pixels::copyAs(raw, rows, pitch, job.order, error);
     SDL_FreeSurface(raw);
     if (!job.ok) {
@@ -286,7 +305,11 @@ void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
         job.image = Image();
         return;
     }
-    job.coverage.assign(rows, pitch, job.width, job.height, 3);
+    if (noAlpha) {
+        job.coverage.assignOpaque(job.width, job.height);
+    } else {
+        job.coverage.assign(rows, pitch, job.width, job.height, 3);
+    }
     if (job.warmHeapBytes > 0) {
         pass(gate);
         warmHeap(job.warmHeapBytes);

@@ -22,9 +22,10 @@ namespace qb {
 // its own, and learns the rows' tile coverage on the way.
 //
 // One thread (the one that draws) hands the jobs over and asks after them. It never waits for a
-// worker, except for a job it wants now: the workers run below its priority, and one of them
-// holding the queue's lock can lose its processor for milliseconds on a busy machine. A job or a
-// request that finds the lock taken waits on the caller's side until a later call.
+// worker, except for a job it wants now (or every job, finishAll): the workers run below its
+// priority, and one of them holding the queue's lock can lose its processor for milliseconds on
+// a busy machine. A job or a request that finds the lock taken waits on the caller's side until
+// a later call.
 class PictureDecoder {
 public:
     struct Job {
@@ -63,6 +64,10 @@ public:
     // Done when it returns: a job no worker has started is decoded on the caller's thread (it is
     // wanted now); one a worker is decoding is waited for.
     void finish(const std::shared_ptr<Job>& job);
+    // Every one of them done when it returns, the caller's thread decoding (the largest first)
+    // those no worker has started, rather than waiting while they queue behind the others: on a
+    // busy machine the workers, below its priority, may get little time.
+    void finishAll(std::vector<std::shared_ptr<Job>> jobs);
     // As finish, but a job not started is dropped (its memory is about to go).
     void cancel(const std::shared_ptr<Job>& job);
 
@@ -86,6 +91,8 @@ public:
 
 private:
     void work();
+    // Decodes the job on the caller's thread unless a worker has started it; false then.
+    bool takeUnstarted(const std::shared_ptr<Job>& job);
     // Under the lock.
     void startWorkers();
 

@@ -252,6 +252,12 @@ struct SdlRenderer::Draw {
 
 namespace {
 
+// The box of a fill as SDL's software renderer cuts it: towards zero, at least a pixel.
+PixelRect softwareFillBox(const SDL_FRect& r) {
+    return {static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+            std::max(static_cast<int>(r.h), 1)};
+}
+
 // How one quad reaches SDL: its destination box, and the rotation (degrees, clockwise on
 // screen) and mirroring applied to it around its centre.
 struct Placement {
@@ -714,10 +720,7 @@ void SdlRenderer::fillQuad(Size size, const Affine& nodeToWorld, Color4 color) {
             item.occludes = color.a == 255 && integral(p.dst.x) && integral(p.dst.y) &&
                             integral(p.dst.w) && integral(p.dst.h);
         } else {
-            // SDL's software fill: cut towards zero, at least a pixel.
-            item.dst = {static_cast<int>(p.dst.x), static_cast<int>(p.dst.y),
-                        std::max(static_cast<int>(p.dst.w), 1),
-                        std::max(static_cast<int>(p.dst.h), 1)};
+            item.dst = softwareFillBox(p.dst);
             item.occludes = color.a == 255;
         }
     } else {
@@ -939,6 +942,22 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     return done;
 }
 
+bool SdlRenderer::fillIntoFrame(const Draw& d) {
+    if (!ownFrame_ || d.color.a == 255 || !haveAvx2()) {
+        return false;
+    }
+    PixelRect box = intersect(softwareFillBox(d.dst), list_.clip());
+    if (box.empty()) {
+        return true;
+    }
+    // What SDL still holds back lands first; then the frame is plain memory, darkened where it
+    // lies (through a picture that SDL copies in, as blendIntoFrame does, it took half as long
+    // again, the whole window every frame of the fade).
+    SDL_RenderFlush(renderer_);
+    return qbFillIntoFrame(static_cast<uint32_t*>(surface_->pixels), surface_->pitch, box,
+                           d.color.r, d.color.g, d.color.b, d.color.a);
+}
+
 void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
     auto prepare = [&d](Color4 c, bool copy) {
         Sent& t = *d.sent;
@@ -964,11 +983,22 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderClear(renderer_);
             return;
         case Draw::Kind::Fill:
+            if (fillIntoFrame(d)) {
+                return;
+            }
             if (software_ && !drawsEverything_ && d.color.a < 255 &&
                 d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
                 return;
             }
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (software_ && !drawsEverything_ && d.color.a == 255) {
+                // SDL's software fill blends even an opaque colour, pixel by pixel (the fade's
+                // black at its darkest, the whole window); unblended it stores the same pixels.
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRectF(renderer_, &d.dst);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                return;
+            }
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
         case Draw::Kind::FillGeometry:
@@ -2004,10 +2034,8 @@ bool SdlRenderer::fillByTiles(const Draw& d) {
         fillTileColor_ = rgb;
     }
     SDL_SetTextureAlphaMod(fillTile_, d.color.a);
-    // The box as SDL's fill would cut it.
-    int x0 = static_cast<int>(d.dst.x), y0 = static_cast<int>(d.dst.y);
-    int x1 = x0 + std::max(static_cast<int>(d.dst.w), 1),
-        y1 = y0 + std::max(static_cast<int>(d.dst.h), 1);
+    PixelRect box = softwareFillBox(d.dst);
+    int x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
     for (int y = y0; y < y1; y += kFillTileH) {
         int h = std::min(kFillTileH, y1 - y);
         for (int x = x0; x < x1; x += kFillTileW) {
@@ -2165,11 +2193,13 @@ bool SdlRenderer::advancePicture(SdlTexture& tex, bool wait, size_t& budget) {
         return false;
     }
     if (tex.awaitingMemory) {
-        // Made as the budget allows (at least one a frame), and decoded into from then on.
-        if (!wait && (budget == 0 || frame_ <= tex.askedAt + 1)) {
+        // Made as the budget allows (the first of a frame whatever its size, then those that
+        // fit), and decoded into from then on.
+        size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
+        bool first = budget == kMadePerFrame;
+        if (!wait && (budget == 0 || (bytes > budget && !first) || frame_ <= tex.askedAt + 1)) {
             return false;  // not in the frame that asked for it either
         }
-        size_t bytes = static_cast<size_t>(job->width) * job->height * 4;
         budget = bytes >= budget ? 0 : budget - bytes;
         if (!startSoftwarePicture(tex)) {
             return true;
@@ -2241,12 +2271,18 @@ void SdlRenderer::finishPictures(bool wait) {
         }
     }
     if (wait) {
-        // Every texture made first, so that the decoder's threads share their rows.
+        // Every texture made first, so that the decoder's threads share their rows (this one
+        // too).
+        std::vector<std::shared_ptr<PictureDecoder::Job>> jobs;
         for (size_t i = 0; i < pending_.size();) {
             SdlTexture& tex = *pending_[i];
             if (!tex.awaitingMemory || startSoftwarePicture(tex)) {
+                jobs.push_back(tex.pending);
                 ++i;  // one that cannot be made leaves pending_
             }
+        }
+        if (decoder_) {
+            decoder_->finishAll(std::move(jobs));
         }
     }
     size_t budget = wait ? SIZE_MAX : software_ ? kMadePerFrame : kUploadPerFrame;

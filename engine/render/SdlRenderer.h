@@ -119,6 +119,9 @@ private:
     // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
     // false when it is not one that can be (then SDL draws it).
     bool blendIntoFrame(const Draw& d, const DrawList::Piece& piece);
+    // A translucent fill worked into the headless frame where it lies, exactly as SDL's fill
+    // would; false when it cannot be (then fillByTiles or SDL draws it).
+    bool fillIntoFrame(const Draw& d);
     bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
@@ -181,7 +184,7 @@ private:
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
     // Bytes of software textures made a frame (SDL zeroes them on this thread), past the first.
-    static constexpr size_t kMadePerFrame = 4 << 20;
+    static constexpr size_t kMadePerFrame = 2 << 20;
     // Frames after its last picture that a screen counts as settled.
     static constexpr uint64_t kSettledFrames = 60;
     uint64_t picturesAt_ = 0;

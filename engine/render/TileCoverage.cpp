@@ -99,6 +99,15 @@ void TileCoverage::findShown() {
                              {0, 0, width_, height_});
 }
 
+void TileCoverage::assignOpaque(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    across_ = (width_ + kTile - 1) / kTile;
+    down_ = (height_ + kTile - 1) / kTile;
+    tiles_.assign(static_cast<size_t>(across_) * down_, Tile::Opaque);
+    opaqueTiles_ = tiles_.size();
+}
+
 void TileCoverage::reserve(int width, int height) {
     size_t across = static_cast<size_t>(std::max(0, (width + kTile - 1) / kTile));
     size_t down = static_cast<size_t>(std::max(0, (height + kTile - 1) / kTile));

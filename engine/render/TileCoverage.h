@@ -23,6 +23,9 @@ public:
                                  int alphaByte);
     // The same into this one, reusing its storage (a picture redrawn every frame).
     void assign(const uint8_t* rows, int pitch, int width, int height, int alphaByte);
+    // Every pixel of a width x height picture opaque, known without reading them (rows that
+    // were widened with full alpha).
+    void assignOpaque(int width, int height);
     // Room for a picture of up to width x height, so that assigning one allocates nothing.
     void reserve(int width, int height);
     // Told tile by tile, `tileAt(tx, ty)` for each, into this one's storage (a picture whose

@@ -143,6 +143,56 @@ protected:
         return s;
     }
 
+    // A box of one colour, drawn as a fill.
+    class Box : public Node {
+    public:
+        explicit Box(Color4 c) : color_(c) { setAnchor({0, 0}); }
+        void setColor4(Color4 c) { color_ = c; }
+        void draw(Renderer& r, const Affine& nodeToWorld, Color4) override {
+            r.fillQuad(contentSize(), nodeToWorld, color_);
+        }
+
+    private:
+        Color4 color_;
+    };
+    // Translucent fills over moving pictures: the fade's black over the whole window at one
+    // alpha after another, and coloured boxes at fractional places, hanging out of the window.
+    static Scene1 makeFills() {
+        Scene1 s{Scene::create(), nullptr};
+        auto bg = Sprite::create("bg.png");
+        auto glass = Sprite::create("glass.png");
+        s.scene->addChild(bg);
+        s.scene->addChild(glass);
+        struct Place {
+            Color4 color;
+            Rect box;
+        };
+        const Place places[] = {
+            {{0, 0, 0, 0}, {0, 0, kWidth, kHeight}},
+            {{200, 120, 30, 77}, {-3.5f, kHeight - 10.3f, 20.6f, 14.2f}},
+            {{30, 250, 140, 200}, {kWidth - 9.7f, -4.4f, 30, 12.5f}},
+            {{255, 255, 255, 1}, {10.2f, 12.8f, 0.6f, 7.3f}},
+        };
+        std::vector<RefPtr<Box>> boxes;
+        for (const Place& p : places) {
+            auto box = makeRef<Box>(p.color);
+            box->setPosition(p.box.origin);
+            box->setContentSize(p.box.size);
+            s.scene->addChild(box);
+            boxes.push_back(box);
+        }
+        s.step = [=](int f) {
+            bg->setPosition({kWidth / 2.0f + static_cast<float>(f % 3), kHeight / 2.0f});
+            glass->setPosition({static_cast<float>(f % 50) + 5, 20});
+            // The fade's black through alpha after alpha, opaque at times; a coloured box
+            // translucent and opaque by turns.
+            boxes[0]->setColor4({0, 0, 0, static_cast<uint8_t>(f % 8 == 7 ? 255 : f * 53 % 256)});
+            boxes[2]->setColor4({30, 250, 140, static_cast<uint8_t>(f % 2 == 0 ? 200 : 255)});
+            boxes[1]->setPositionX(-3.5f + static_cast<float>(f % 4) * 0.3f);
+        };
+        return s;
+    }
+
     std::vector<Image> frames(int count, Scene1 (*maker)() = make) {
         Scene1 s = maker();
         std::vector<Image> out;
@@ -280,6 +330,11 @@ TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(imagesMatch("square-" + std::to_string(f), whole[f], fast[f], 2));
     }
+}
+
+// Translucent fills are worked into the frame by the renderer itself: exactly as SDL fills.
+TEST_F(CullingTest, TranslucentFillsChangeNoPixel) {
+    expectSameAsDrawingEverything(frames(72, makeFills), makeFills);
 }
 
 // Kept copies written over for what a part shows next (a mirrored walk's frames, a tint held a

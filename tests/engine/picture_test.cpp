@@ -54,6 +54,35 @@ TEST(PictureHeader, GivesTheSizeAndWhetherPixelsMaySeeThrough) {
     }
 }
 
+// A decoded picture knows, tile by tile, where it can be seen through: what its rows show,
+// whether they were read for it or not (a picture widened from RGB is opaque all over).
+TEST(PictureDecoderTest, DecodedPicturesKnowWhereTheySeeThrough) {
+    const std::string files[] = {kImages + "rgba.png", kImages + "rgb.png", kImages + "palette.png",
+                                 kImages + "grey.png", QB_BINARY_DIR "/assets/level/1/bg1.jpg"};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string error;
+        auto header = PictureHeader::read(file, error);
+        ASSERT_TRUE(header) << error;
+        PictureDecoder::Job job;
+        job.path = file;
+        job.width = header->width;
+        job.height = header->height;
+        PictureDecoder::decode(job);
+        ASSERT_TRUE(job.ok) << job.error;
+        TileCoverage read =
+            TileCoverage::ofPixels(job.image.data(), job.width * 4, job.width, job.height, 3);
+        EXPECT_EQ(job.coverage.opaque(), read.opaque());
+        ASSERT_EQ(job.coverage.tilesAcross(), read.tilesAcross());
+        ASSERT_EQ(job.coverage.tilesDown(), read.tilesDown());
+        for (int ty = 0; ty < read.tilesDown(); ++ty) {
+            for (int tx = 0; tx < read.tilesAcross(); ++tx) {
+                ASSERT_EQ(job.coverage.at(tx, ty), read.at(tx, ty)) << tx << ", " << ty;
+            }
+        }
+    }
+}
+
 using PictureLoad = RenderFixture;
 
 // A picture whose header is sound and whose rows are not: the scene is built on its size, it is
@@ -122,7 +151,7 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
     auto reference = jobFor();
     PictureDecoder::decode(*reference);
     ASSERT_TRUE(reference->ok) << reference->error;
-    enum class Ask { Finish, FinishHeld, PollAfterRelease, CancelHeld };
+    enum class Ask { Finish, FinishHeld, PollAfterRelease, CancelHeld, FinishAll };
     struct Case {
         const char* name;
         Ask ask;
@@ -132,6 +161,7 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
         {"finished while held", Ask::FinishHeld},
         {"polled once released", Ask::PollAfterRelease},
         {"cancelled while held", Ask::CancelHeld},
+        {"finished all together", Ask::FinishAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +176,9 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
         }
         // Let the workers start (and pause) on some of them.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.ask == Ask::FinishAll) {
+            decoder.finishAll(jobs);
+        }
         for (auto& job : jobs) {
             switch (c.ask) {
                 case Ask::Finish:
@@ -163,6 +196,9 @@ TEST(PictureDecoderTest, JobsFinishHoweverTheyAreAskedAfter) {
                 }
                 case Ask::CancelHeld:
                     decoder.cancel(job);
+                    ASSERT_TRUE(decoder.done(*job));
+                    break;
+                case Ask::FinishAll:
                     ASSERT_TRUE(decoder.done(*job));
                     break;
             }
