@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/render/FrameBlend.h"
+#include "engine/render/FrameCopy.h"
 
 namespace qb::bench {
 
@@ -70,6 +71,24 @@ void setDst(Call& c, const SDL_FRect* r) {
     if (r) {
         c.dst = *r;
     }
+}
+
+// Pixels the engine wrote into the headless frame itself, `src` of a picture onto `dst`: kept as
+// a call with that box, as many times as it went through.
+void keepFrameWrite(Call::Op op, const qb::PixelRect& src, const qb::PixelRect& dst) {
+    if (!state().recording) {
+        return;
+    }
+    Call c = call(op);
+    SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                  static_cast<float>(dst.h)};
+    setDst(c, &box);
+    SDL_Rect from{src.x, src.y, src.w, src.h};
+    setRect(c, &from);
+    for (int i = 1; i < times(); ++i) {
+        keep(c);
+    }
+    keep(std::move(c));
 }
 
 // The whole texture's pixels as handed to SDL (an update, or what was written while locked).
@@ -162,6 +181,7 @@ int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, in
 int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
+void __real_qbCopyIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -379,26 +399,26 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     return __real_SDL_RenderFlush(r);
 }
 
-// The engine's own blending writes the frame's pixels as a copy does: recorded as one, by its box.
+// The engine's own blending and copying write the frame's pixels as SDL's copy does: each
+// recorded as one, by its box.
 bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
     bool done = false;
     for (int i = 0; i < qb::bench::times(); ++i) {
         done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
     }
-    if (done && state().recording) {
-        Call c = qb::bench::call(Call::Op::Blend);
-        SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
-        qb::bench::setDst(c, &box);
-        SDL_Rect from{src.x, src.y, src.w, src.h};
-        qb::bench::setRect(c, &from);
-        for (int i = 1; i < qb::bench::times(); ++i) {
-            qb::bench::keep(c);
-        }
-        qb::bench::keep(std::move(c));
+    if (done) {
+        qb::bench::keepFrameWrite(Call::Op::Blend, src, dst);
     }
     return done;
+}
+
+void __wrap_qbCopyIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
+                            uint32_t* frame, int framePitch, qb::PixelRect dst) {
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        __real_qbCopyIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
+    }
+    qb::bench::keepFrameWrite(Call::Op::FrameCopy, src, dst);
 }
 
 Mix_Music* __wrap_Mix_LoadMUS(const char* file) {
