@@ -45,8 +45,9 @@ int runFrameCalls(const char* screen, int after) {
     host->step(1);
     auto frame = SdlCallRecorder::stop();
     const auto& textures = SdlCallRecorder::textures();
-    static const char* names[] = {"target", "clip",   "color",    "clear", "colormod", "alphamod",
-                                  "copy",   "copyex", "geometry", "fill",  "flush",    "blend"};
+    static const char* names[] = {"target",   "clip",  "color",    "clear",    "colormod",
+                                  "alphamod", "copy",  "copyex",   "geometry", "fill",
+                                  "flush",    "blend", "framecopy"};
     for (const auto& c : frame) {
         std::printf("%-9s", names[static_cast<int>(c.op)]);
         if (c.texture) {

@@ -102,6 +102,7 @@ double windowFills(const std::vector<SdlCallRecorder::Call>& calls, int windowWi
             case Op::Copy:
             case Op::FillRect:
             case Op::Blend:
+            case Op::FrameCopy:
                 pixels += c.hasDst ? intersect(sdlBox(c.dst), bounds).area() : bounds.area();
                 break;
             case Op::CopyEx: {

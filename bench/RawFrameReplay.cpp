@@ -158,6 +158,7 @@ void RawFrameReplay::replay(const std::vector<SdlCallRecorder::Call>& frame) {
                 __real_SDL_RenderFlush(renderer_);
                 break;
             case Op::Blend:
+            case Op::FrameCopy:
                 // None: the frames replayed are drawn with SDL blending (SteadyFrameBench.cpp).
                 break;
         }

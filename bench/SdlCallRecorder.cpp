@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/render/FrameBlend.h"
+#include "engine/render/FrameCopy.h"
 
 namespace qb::bench {
 
@@ -72,6 +73,24 @@ void setDst(Call& c, const SDL_FRect* r) {
     }
 }
 
+// Pixels the engine wrote into the headless frame itself, `src` of a picture onto `dst`: kept as
+// a call with that box, as many times as it went through.
+void keepFrameWrite(Call::Op op, const qb::PixelRect& src, const qb::PixelRect& dst) {
+    if (!state().recording) {
+        return;
+    }
+    Call c = call(op);
+    SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                  static_cast<float>(dst.h)};
+    setDst(c, &box);
+    SDL_Rect from{src.x, src.y, src.w, src.h};
+    setRect(c, &from);
+    for (int i = 1; i < times(); ++i) {
+        keep(c);
+    }
+    keep(std::move(c));
+}
+
 // The whole texture's pixels as handed to SDL (an update, or what was written while locked).
 void keepPixelsOf(SDL_Texture* t, const void* pixels, int pitch) {
     auto it = state().textures.find(t);
@@ -87,26 +106,6 @@ void keepPixelsOf(SDL_Texture* t, const void* pixels, int pitch) {
         std::memcpy(copy.pixels.data() + static_cast<size_t>(y) * row,
                     static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, row);
     }
-}
-
-// The engine's own writes into the frame are recorded as a copy is, by their box (and the
-// picture's part they took).
-void keepFrameWrite(qb::PixelRect dst, const qb::PixelRect* src) {
-    if (!state().recording) {
-        return;
-    }
-    Call c = call(Call::Op::Blend);
-    SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
-                  static_cast<float>(dst.h)};
-    setDst(c, &box);
-    if (src) {
-        SDL_Rect from{src->x, src->y, src->w, src->h};
-        setRect(c, &from);
-    }
-    for (int i = 1; i < times(); ++i) {
-        keep(c);
-    }
-    keep(std::move(c));
 }
 
 }  // namespace
@@ -156,7 +155,6 @@ size_t SdlCallRecorder::effectBytes() {
 }  // namespace qb::bench
 
 using qb::bench::Call;
-using qb::bench::keepFrameWrite;
 using qb::bench::keepPixelsOf;
 using qb::bench::state;
 
@@ -184,6 +182,7 @@ int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 bool __real_qbFillIntoFrame(uint32_t*, int, qb::PixelRect, uint8_t, uint8_t, uint8_t, uint8_t);
+void __real_qbCopyIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -401,7 +400,8 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     return __real_SDL_RenderFlush(r);
 }
 
-// The engine's own blending writes the frame's pixels as a copy does.
+// The engine's own blending and copying write the frame's pixels as SDL's copy does: each
+// recorded as one, by its box.
 bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
     bool done = false;
@@ -409,7 +409,7 @@ bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::Pixe
         done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
     }
     if (done) {
-        keepFrameWrite(dst, &src);
+        qb::bench::keepFrameWrite(Call::Op::Blend, src, dst);
     }
     return done;
 }
@@ -422,9 +422,17 @@ bool __wrap_qbFillIntoFrame(uint32_t* frame, int framePitch, qb::PixelRect box, 
         done = __real_qbFillIntoFrame(frame, framePitch, box, r, g, b, a);
     }
     if (done) {
-        keepFrameWrite(box, nullptr);
+        qb::bench::keepFrameWrite(Call::Op::Blend, {}, box);
     }
     return done;
+}
+
+void __wrap_qbCopyIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
+                            uint32_t* frame, int framePitch, qb::PixelRect dst) {
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        __real_qbCopyIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
+    }
+    qb::bench::keepFrameWrite(Call::Op::FrameCopy, src, dst);
 }
 
 Mix_Music* __wrap_Mix_LoadMUS(const char* file) {

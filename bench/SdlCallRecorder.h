@@ -28,7 +28,9 @@ public:
             Geometry,
             FillRect,
             Flush,
-            Blend  // the engine's own blending into the headless frame (engine/render/FrameBlend.h)
+            Blend,     // the engine's own blending into the headless frame
+                       // (engine/render/FrameBlend.h)
+            FrameCopy  // the engine's own opaque copy into the headless frame (FrameCopy.h)
         };
         Op op;
         SDL_Texture* texture = nullptr;

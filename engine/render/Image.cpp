@@ -122,12 +122,17 @@ std::optional<Image> Image::load(const std::string& path, std::string& error) {
     return img;
 }
 
-bool Image::savePng(const std::string& path) const {
+bool Image::savePng(const std::string& path, bool alpha) const {
     if (empty()) {
         return false;
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(pixels_), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (s && !alpha) {
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(s);
+        s = rgb;
+    }
     if (!s) {
         return false;
     }

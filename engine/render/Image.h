@@ -40,7 +40,8 @@ public:
 
     // Decodes a PNG or JPEG file (a full path). On failure `error` says why.
     static std::optional<Image> load(const std::string& path, std::string& error);
-    bool savePng(const std::string& path) const;
+    // Without `alpha`, the file has no alpha channel (every pixel is then opaque when loaded).
+    bool savePng(const std::string& path, bool alpha = true) const;
 
 private:
     // A decoded file already in RGBA keeps the decoder's own buffer (`owner` frees it), so the

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/FrameBlend.h"
+#include "engine/render/FrameCopy.h"
 #include "engine/render/PictureDecoder.h"
 #include "engine/render/PictureHeader.h"
 #include "engine/render/PixelRows.h"
@@ -958,6 +959,33 @@ bool SdlRenderer::fillIntoFrame(const Draw& d) {
                            d.color.r, d.color.g, d.color.b, d.color.a);
 }
 
+bool SdlRenderer::copyIntoFrame(const Draw& d, const DrawList::Piece& piece) {
+    // A piece is one to one, placed as SDL's own call would place it.
+    if (!ownFrame_ || piece.whole || !d.opaque || !(d.color == Color4{255, 255, 255, 255})) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(d.handle, &format, &access, &tw, &th) != 0 ||
+        format != surface_->format->format || access != SDL_TEXTUREACCESS_STREAMING ||
+        !PixelRect{0, 0, tw, th}.contains(piece.src) ||
+        !PixelRect{0, 0, surface_->w, surface_->h}.contains(piece.dst)) {
+        return false;
+    }
+    // What SDL still holds back lands first.
+    SDL_RenderFlush(renderer_);
+    SDL_Rect all{0, 0, tw, th};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+        return false;
+    }
+    qbCopyIntoFrame(static_cast<const uint32_t*>(pixels), pitch, piece.src,
+                    static_cast<uint32_t*>(surface_->pixels), surface_->pitch, piece.dst);
+    SDL_UnlockTexture(d.handle);
+    return true;
+}
+
 void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
     auto prepare = [&d](Color4 c, bool copy) {
         Sent& t = *d.sent;
@@ -1009,6 +1037,9 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
                 return;
             }
             if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
+                return;
+            }
+            if (copyIntoFrame(d, piece)) {
                 return;
             }
             prepare(d.color, true);

@@ -27,7 +27,8 @@ namespace qb {
 // every pixel is opaque are copied without blending; the software renderer keeps them in its
 // frame's own pixel order, so that such a copy is a plain row copy. Into its headless frame the
 // software renderer blends translucent pictures itself, with SDL's arithmetic, several times as
-// fast as SDL's blitters (see blendIntoFrame).
+// fast as SDL's blitters (see blendIntoFrame), and copies the pieces of opaque ones itself
+// (copyIntoFrame).
 class SdlRenderer : public Renderer {
 public:
     // How many quads took each path since the last beginFrame (tests, benchmarks).
@@ -64,8 +65,9 @@ public:
     // composed (tests, to compare the frames the two ways give).
     void setDrawsEverything(bool on) { drawsEverything_ = on; }
     // Whether the headless frame's translucent pictures are blended by the engine (where the
-    // processor allows) or by SDL; on by default. Off, a frame's SDL calls are what SDL alone
-    // would be asked to draw (the benchmark's bare replay).
+    // processor allows) and its opaque pieces copied by it, or both left to SDL; on by default.
+    // Off, a frame's SDL calls are what SDL alone would be asked to draw (the benchmark's bare
+    // replay).
     void setBlendsItself(bool on) { blendsItself_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
     // picture of the frame and the fill tile.
@@ -122,6 +124,9 @@ private:
     // A translucent fill worked into the headless frame where it lies, exactly as SDL's fill
     // would; false when it cannot be (then fillByTiles or SDL draws it).
     bool fillIntoFrame(const Draw& d);
+    // A piece of an opaque picture in the frame's order copied straight into the headless frame;
+    // false when it is not one that can be (then SDL copies it).
+    bool copyIntoFrame(const Draw& d, const DrawList::Piece& piece);
     bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);

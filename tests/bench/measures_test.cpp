@@ -72,6 +72,7 @@ TEST(Overdraw, CountsThePixelsEachCallWrites) {
         {"the engine's own blending counts like a copy, inside the clip",
          {clip(0, 0, 25, 50), copy(0, 0, 50, 25, Op::Blend)},
          0.125},
+        {"so does the engine's own copying", {copy(0, 0, 50, 25, Op::FrameCopy)}, 0.25},
         {"a quarter turn of a box keeps its area", {copy(40, 15, 20, 10, Op::CopyEx, 90)}, 0.04},
         {"an eighth turn blends through its whole bounding box",
          {copy(40, 15, 20, 20, Op::CopyEx, 45)},
@@ -119,16 +120,21 @@ protected:
 // waste that reaches SDL, or the frame by the engine's own blending, cannot hide in it.
 TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto scene = Scene::create();
-    scene->addChild(
-        picture("bg.png", {10, 20, 30, 255}, kWidth, kHeight, {kWidth / 2.0f, kHeight / 2.0f}));
+    writeRgbPng("bg.png", Image(kWidth, kHeight, {10, 20, 30, 255}));  // opaque by its format
+    auto bg = Sprite::create("bg.png");
+    bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+    scene->addChild(bg);
     auto half =
         picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
     scene->addChild(half);
     std::vector<Call> calls = recordFrame(*scene, *half);
-    // Where the processor allows, the translucent half is blended by the engine, not SDL.
-    EXPECT_EQ(
-        std::any_of(calls.begin(), calls.end(), [](const Call& c) { return c.op == Op::Blend; }),
-        haveAvx2());
+    // Where the processor allows, the translucent half is blended by the engine, not SDL; the
+    // opaque background is copied by the engine.
+    auto made = [&calls](Op op) {
+        return std::any_of(calls.begin(), calls.end(), [op](const Call& c) { return c.op == op; });
+    };
+    EXPECT_EQ(made(Op::Blend), haveAvx2());
+    EXPECT_TRUE(made(Op::FrameCopy));
     double once = bench::windowFills(calls, kWidth, kHeight);
     EXPECT_GE(once, 1.4);
 

@@ -57,6 +57,16 @@ protected:
             }
         }
         writePng("glass.png", glass);
+        // Opaque by its format (no alpha channel, as the JPEG backgrounds): kept in the frame's
+        // order, its pieces copied into the frame by the renderer itself.
+        Image panel(28, 20);
+        for (int y = 0; y < panel.height(); ++y) {
+            for (int x = 0; x < panel.width(); ++x) {
+                panel.set(x, y,
+                          {static_cast<uint8_t>(200 - x * 5), 90, static_cast<uint8_t>(y * 11)});
+            }
+        }
+        writeRgbPng("panel.png", panel);
         Image walk(24, 8, {0, 0, 0, 0});
         walk.fill(0, 0, 8, 8, {230, 60, 30, 255});
         walk.fill(8, 2, 4, 4, {230, 60, 30, 140});
@@ -94,7 +104,7 @@ protected:
         return s;
     }
     // Translucent pictures with opaque insides moving, stretched and swelling over a background
-    // that moves too, partly out of the window at times.
+    // and a panel that move too, partly out of the window at times.
     static Scene1 makeBlends() {
         Scene1 s{Scene::create(), nullptr};
         auto add = [&s](const char* path) {
@@ -103,6 +113,7 @@ protected:
             return sp;
         };
         auto bg = add("bg.png");
+        auto panel = add("panel.png");
         auto moving = add("glass.png");
         auto swelling = add("glass.png");
         auto stretched = add("glass.png");
@@ -110,6 +121,7 @@ protected:
         auto over = add("parts.png");
         s.step = [=](int f) {
             bg->setPosition({kWidth / 2.0f + static_cast<float>(f % 3), kHeight / 2.0f});
+            panel->setPosition({static_cast<float>(f % 80) - 8, 20});
             moving->setPosition({static_cast<float>(f % 70) - 3, 12 + static_cast<float>(f % 5)});
             swelling->setPosition({40, 30});
             swelling->setScale(0.8f + static_cast<float>(f % 12) * 0.09f);
@@ -241,7 +253,7 @@ TEST_F(CullingTest, TheKeptPictureHoldsWhilePicturesComeAndGo) {
 }
 
 // Translucent pictures are blended by the renderer itself into the frame, one to one and
-// stretched: exactly as SDL blends them.
+// stretched, and the pieces of opaque ones copied by it: exactly as SDL draws them.
 TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
     expectSameAsDrawingEverything(frames(72, makeBlends), makeBlends);
 }

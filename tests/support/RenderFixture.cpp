@@ -46,6 +46,12 @@ void RenderFixture::writePng(std::string_view path, const Image& image) {
     ASSERT_TRUE(image.savePng(full.string())) << full;
 }
 
+void RenderFixture::writeRgbPng(std::string_view path, const Image& image) {
+    auto full = root_ / path;
+    std::filesystem::create_directories(full.parent_path());
+    ASSERT_TRUE(image.savePng(full.string(), false)) << full;
+}
+
 void RenderFixture::writeFile(std::string_view path, std::string_view text) {
     auto full = root_ / path;
     std::filesystem::create_directories(full.parent_path());

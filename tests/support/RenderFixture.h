@@ -37,6 +37,8 @@ protected:
 
     // Writes a picture or a text file under the asset root (folders are made).
     void writePng(std::string_view path, const Image& image);
+    // The same without an alpha channel (as the JPEG backgrounds): opaque whatever it holds.
+    void writeRgbPng(std::string_view path, const Image& image);
     void writeFile(std::string_view path, std::string_view text);
 
     // 2s x 2s pixels: red top-left, green top-right, blue bottom-left, yellow bottom-right.
