@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/render/PixelRect.h"
+
 // The replay is bare SDL: it calls SDL's own functions, not the recorder's wrappers the linker
 // routes the engine's calls through (which would record it, or draw it twice).
 extern "C" {
@@ -22,6 +24,7 @@ int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
 int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
 int __real_SDL_SetTextureScaleMode(SDL_Texture*, SDL_ScaleMode);
 int __real_SDL_UpdateTexture(SDL_Texture*, const SDL_Rect*, const void*, int);
+void __real_qbCopyIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 }
 
 namespace qb::bench {
@@ -37,11 +40,11 @@ RawFrameReplay::RawFrameReplay(int width, int height) {
     }
     if (window_) {
         // Any picture will do; this one is not all of one colour.
-        std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+        windowPixels_.resize(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < windowPixels_.size(); ++i) {
+            windowPixels_[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
         }
-        __real_SDL_UpdateTexture(window_, nullptr, pixels.data(), width * 4);
+        __real_SDL_UpdateTexture(window_, nullptr, windowPixels_.data(), width * 4);
         __real_SDL_SetTextureBlendMode(window_, SDL_BLENDMODE_NONE);
     }
 }
@@ -103,6 +106,12 @@ void RawFrameReplay::prepare(const std::vector<SdlCallRecorder::Call>& frame) {
 }
 
 void RawFrameReplay::fullCopy() {
+    const PixelRect whole{0, 0, surface_->w, surface_->h};
+    __real_qbCopyIntoFrame(windowPixels_.data(), surface_->w * 4, whole,
+                           static_cast<uint32_t*>(surface_->pixels), surface_->pitch, whole);
+}
+
+void RawFrameReplay::fullCopyBySdl() {
     __real_SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderCopy(renderer_, window_, nullptr, nullptr);
     __real_SDL_RenderFlush(renderer_);

@@ -22,9 +22,13 @@ public:
     // Makes its own copy of every texture the frame uses (outside any timing).
     void prepare(const std::vector<SdlCallRecorder::Call>& frame);
     void replay(const std::vector<SdlCallRecorder::Call>& frame);
-    // The least any frame can cost: one opaque picture as large as the window, copied without
-    // blending in the surface's own format (a row copy), and the batch flushed.
+    // The least any frame can cost: one opaque picture as large as the window, in the surface's
+    // own format, copied into it the fastest way the headless frame is written: by the engine's
+    // own row copy, which is faster than SDL's (the figure would otherwise let frames that copy
+    // so beat the floor).
     void fullCopy();
+    // The same picture copied by SDL (a plain copy without blending, the batch flushed).
+    void fullCopyBySdl();
 
 private:
     SDL_Texture* own(SDL_Texture* engineTexture) const;
@@ -34,6 +38,7 @@ private:
     std::unordered_map<SDL_Texture*, SDL_Texture*> textures_;
     std::unordered_map<SDL_Texture*, uint64_t> uploaded_;  // which of its pixels each copy has
     SDL_Texture* window_ = nullptr;
+    std::vector<Uint32> windowPixels_;  // the same picture, as rows in memory
 };
 
 }  // namespace qb::bench

@@ -150,6 +150,10 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
     for (auto _ : state) {
         auto againstRaw = PairedTimer::run(kPairs, recordOne, tick, [&] { raw.replay(last); });
         auto againstCopy = PairedTimer::run(kPairs, tick, [&] { raw.fullCopy(); });
+        // How much slower SDL's own copy of the same picture is (the floor before the engine
+        // copied opaque pictures itself).
+        auto sdlCopy = PairedTimer::run(
+            kPairs, [&] { raw.fullCopyBySdl(); }, [&] { raw.fullCopy(); });
         stayed = stage.runningScene() == shown && !stage.inTransition();
         state.SetIterationTime(againstCopy.subjectSeconds);
         state.counters["ratio"] = againstRaw.ratio;
@@ -157,6 +161,7 @@ void steadyFrame(benchmark::State& state, const ScreenCatalog::Entry& entry) {
         state.counters["subject_ms"] = againstCopy.subjectSeconds * 1e3;
         state.counters["baseline_ms"] = againstRaw.baselineSeconds * 1e3;
         state.counters["full_copy_ms"] = againstCopy.baselineSeconds * 1e3;
+        state.counters["sdl_copy_ratio"] = sdlCopy.ratio;
     }
     uint64_t ticked = stage.frame() - ticksBefore;
     state.counters["quads"] = quads / recorded;
