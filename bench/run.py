@@ -16,6 +16,7 @@ import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import time
@@ -188,6 +189,9 @@ def tables(figures):
         "within) | ≤ 2.5 | %s |"
         % (worst("full_copy"), count("full_copy", TARGETS["full_copy"]), n,
            mark(worst("full_copy") <= TARGETS["full_copy"])),
+        "| the floor of that figure: SDL's own full-window copy / the engine's row copy that is "
+        "the floor (median over the screens' runs) | %.2f | reported | – |"
+        % statistics.median(s.get("sdl_copy", 0) for s in screens.values()),
         "| steady frame / its own SDL calls replayed bare (the guard), worst | %.2f | ≤ 1.15 | %s |"
         % (worst("frame"), mark(worst("frame") <= TARGETS["frame"])),
         "| allocations (every one in the process) in a steady frame, worst frame of any screen "
@@ -352,7 +356,8 @@ def main():
                          "allocs_worst": f["allocs_worst"],
                          "frames_allocating": f["frames_allocating"],
                          "frames_judged": f["frames_judged"],
-                         "allocs_at_change": f.get("allocs_at_change", 0)}
+                         "allocs_at_change": f.get("allocs_at_change", 0),
+                         "sdl_copy": f.get("sdl_copy_ratio", 0)}
     for name, b in per_screen.get("simulation", {}).items():
         screens[name]["speed"] = b["speed"]
     if shutil.which("valgrind"):
