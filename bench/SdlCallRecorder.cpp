@@ -139,6 +139,32 @@ using qb::bench::Call;
 using qb::bench::keepPixelsOf;
 using qb::bench::state;
 
+namespace {
+
+// The engine's own blending writes the frame's pixels as a copy does: recorded as one, by its box.
+template <typename Blend>
+bool recordBlend(qb::PixelRect src, qb::PixelRect dst, Blend&& blend) {
+    bool done = false;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        done = blend();
+    }
+    if (done && state().recording) {
+        Call c = qb::bench::call(Call::Op::Blend);
+        SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
+        qb::bench::setDst(c, &box);
+        SDL_Rect from{src.x, src.y, src.w, src.h};
+        qb::bench::setRect(c, &from);
+        for (int i = 1; i < qb::bench::times(); ++i) {
+            qb::bench::keep(c);
+        }
+        qb::bench::keep(std::move(c));
+    }
+    return done;
+}
+
+}  // namespace
+
 // The linker sends the engine's calls here (-Wl,--wrap=NAME); __real_NAME is SDL's own.
 extern "C" {
 
@@ -162,6 +188,8 @@ int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, in
 int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
+bool __real_qbBlendTurnedIntoFrame(const qb::TurnedPart*, const qb::TurnedRun*, qb::PixelRect,
+                                   uint32_t*, int, qb::PixelRect);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -379,26 +407,20 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     return __real_SDL_RenderFlush(r);
 }
 
-// The engine's own blending writes the frame's pixels as a copy does: recorded as one, by its box.
 bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
-    bool done = false;
-    for (int i = 0; i < qb::bench::times(); ++i) {
-        done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
-    }
-    if (done && state().recording) {
-        Call c = qb::bench::call(Call::Op::Blend);
-        SDL_FRect box{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
-        qb::bench::setDst(c, &box);
-        SDL_Rect from{src.x, src.y, src.w, src.h};
-        qb::bench::setRect(c, &from);
-        for (int i = 1; i < qb::bench::times(); ++i) {
-            qb::bench::keep(c);
-        }
-        qb::bench::keep(std::move(c));
-    }
-    return done;
+    return recordBlend(src, dst, [&] {
+        return __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
+    });
+}
+
+// A turned picture sampled as it is blended writes its box the same way.
+bool __wrap_qbBlendTurnedIntoFrame(const qb::TurnedPart* part, const qb::TurnedRun* rows,
+                                   qb::PixelRect src, uint32_t* frame, int framePitch,
+                                   qb::PixelRect dst) {
+    return recordBlend(src, dst, [&] {
+        return __real_qbBlendTurnedIntoFrame(part, rows, src, frame, framePitch, dst);
+    });
 }
 
 Mix_Music* __wrap_Mix_LoadMUS(const char* file) {

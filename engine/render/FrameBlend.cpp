@@ -1,5 +1,6 @@
 #include "engine/render/FrameBlend.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -154,6 +155,66 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
     }
 }
 
+// A run of `n` pixels of a turned picture, each sampled from the part where its step lands
+// (16.16 from (u, v)) and blended over `out`: a stretch at a time, eight places a step worked
+// out together and the pixels then picked one by one (faster than a gather here) into a buffer
+// that stays in the first cache, then blended from it (picking straight into a register to
+// blend was slower: the picks wait on each blend's branches). Steps that fall outside the part
+// take its edge.
+__attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int32_t u, int32_t v,
+                                                    uint32_t* out, int n) {
+    const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
+    const uint32_t* rows = p.rows;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vu =
+        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv =
+        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(p.lastX),
+                  maxY = _mm256_set1_epi32(p.lastY), across = _mm256_set1_epi32(p.stride);
+    constexpr int kStretch = 128;
+    alignas(32) uint32_t picked[kStretch];
+    for (int done = 0; done < n; done += kStretch) {
+        const int m = std::min(n - done, kStretch);
+        int x = 0;
+        for (; x + 8 <= m; x += 8) {
+            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+            alignas(32) int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx));
+            for (int i = 0; i < 8; ++i) {
+                picked[x + i] = rows[at[i]];
+            }
+            vu = _mm256_add_epi32(vu, du8);
+            vv = _mm256_add_epi32(vv, dv8);
+        }
+        if (x < m) {
+            // The last few of the run, one by one from where the steps stand.
+            alignas(32) int32_t at[8];
+            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx));
+            for (int i = 0; x + i < m; ++i) {
+                picked[x + i] = rows[at[i]];
+            }
+        }
+        blendRow(picked, out + done, m);
+    }
+}
+
+// The same where the steps would leave 32 bits: one pixel at a time.
+void blendTurnedRunWide(const qb::TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {
+        int sy = static_cast<int>(std::clamp<int64_t>(v >> 16, 0, p.lastY));
+        int sx = static_cast<int>(std::clamp<int64_t>(u >> 16, 0, p.lastX));
+        out[x] =
+            blendOne(p.rows[static_cast<size_t>(sy) * p.stride + static_cast<size_t>(sx)], out[x]);
+    }
+}
+
 inline uint32_t* rowOf(void* base, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
                                        static_cast<size_t>(y) * pitch);
@@ -188,6 +249,43 @@ extern "C" bool qbBlendIntoFrame([[maybe_unused]] const uint32_t* picture,
     for (int y = 0; y < dst.h; ++y, posY += stepY) {
         blendRowScaled(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
                        stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* part,
+                                       [[maybe_unused]] const qb::TurnedRun* rows,
+                                       [[maybe_unused]] qb::PixelRect src,
+                                       [[maybe_unused]] uint32_t* frame,
+                                       [[maybe_unused]] int framePitch,
+                                       [[maybe_unused]] qb::PixelRect dst) {
+#ifdef QB_HAVE_AVX2_BLEND
+    if (!qb::haveAvx2()) {
+        return false;
+    }
+    const qb::TurnedPart& p = *part;
+    for (int y = 0; y < dst.h && y < src.h; ++y) {
+        const qb::TurnedRun& r = rows[src.y + y];
+        const int from = std::max(r.from, src.x), to = std::min(r.to, src.x + src.w);
+        if (from >= to) {
+            continue;
+        }
+        const int64_t u = r.u + (from - r.from) * p.du, v = r.v + (from - r.from) * p.dv;
+        uint32_t* out = rowOf(frame, framePitch, dst.y + y) + dst.x + (from - src.x);
+        const int n = to - from;
+        auto fits = [n](int64_t start, int64_t step) {
+            int64_t end = start + step * (n + 8);
+            constexpr int64_t kLimit = int64_t{1} << 30;
+            return start > -kLimit && start < kLimit && end > -kLimit && end < kLimit;
+        };
+        if (fits(u, p.du) && fits(v, p.dv)) {
+            blendTurnedRun(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
+        } else {
+            blendTurnedRunWide(p, u, v, out, n);
+        }
     }
     return true;
 #else

@@ -30,10 +30,7 @@ namespace {
 // pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
 // centre falls outside the quad.
 struct TurnSampling {
-    struct Row {
-        int from = 0, to = 0;  // the run of the row whose centres fall inside the quad
-        int64_t u = 0, v = 0;  // where the run's first pixel samples
-    };
+    using Row = TurnedRun;
     Affine back;
     PixelRect box;
     Size size;
@@ -868,24 +865,6 @@ void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const ui
     }
 }
 
-// Row `row` of a turned copy, from its column `x`, sampled from its part's RGBA rows and blended
-// into the frame at `at` (one row high) a run at a time: the same pixels as the copy resampled
-// whole and then blended, without writing it or learning its tiles.
-bool blendTurnedRow(const TurnSampling& t, const TurnSampling::Row& row, const uint32_t* rows,
-                    int stride, int x, uint32_t* frame, int framePitch, PixelRect at) {
-    constexpr int kRun = 256;
-    alignas(32) uint32_t run[kRun];
-    for (int done = 0; done < at.w; done += kRun) {
-        int m = std::min(at.w - done, kRun);
-        sampleTurnedRow(t, row, rows, stride, x + done, x + done + m, run);
-        if (!qbBlendIntoFrame(run, kRun * 4, {0, 0, m, 1}, frame, framePitch,
-                              {at.x + done, at.y, m, 1})) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
@@ -926,11 +905,10 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     auto* frame = static_cast<uint32_t*>(surface_->pixels);
     bool done = true;
     if (turn) {
-        for (int y = 0; y < dst.h && done; ++y) {
-            done = blendTurnedRow(turn->turn, turn->rows[static_cast<size_t>(src.y + y)],
-                                  static_cast<const uint32_t*>(pixels), pitch / 4, src.x, frame,
-                                  surface_->pitch, {dst.x, dst.y + y, dst.w, 1});
-        }
+        const TurnSampling& t = turn->turn;
+        TurnedPart part{
+            static_cast<const uint32_t*>(pixels), pitch / 4, t.lastX, t.lastY, t.du, t.dv};
+        done = qbBlendTurnedIntoFrame(&part, turn->rows.data(), src, frame, surface_->pitch, dst);
     } else {
         done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
                                 surface_->pitch, dst);
