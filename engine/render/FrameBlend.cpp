@@ -123,6 +123,25 @@ __attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) 
     _mm256_storeu_si256(where, mixed);
 }
 
+// The same with every pixel worked out, no test for a run all clear or all opaque: a turned
+// picture's runs change between clear and mixed every few steps, and mispredicted tests cost
+// more than they save there.
+__attribute__((target("avx2"))) inline void blendEightAlways(__m256i s, uint32_t* at) {
+    const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
+                                             2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i z = _mm256_setzero_si256();
+    __m256i sw = _mm256_shuffle_epi8(s, toFrame);
+    auto* where = reinterpret_cast<__m256i*>(at);
+    __m256i d = _mm256_loadu_si256(where);
+    __m256i mixed = _mm256_packus_epi16(
+        blendFour<false>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
+        blendFour<false>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
+    __m256i alpha = _mm256_srli_epi32(s, 24);
+    mixed = _mm256_blendv_epi8(mixed, sw, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+    mixed = _mm256_blendv_epi8(mixed, d, _mm256_cmpeq_epi32(alpha, z));
+    _mm256_storeu_si256(where, mixed);
+}
+
 // `s` over the row `out`, in place.
 __attribute__((target("avx2"))) void blendRow(const uint32_t* s, uint32_t* out, int n) {
     int x = 0;
@@ -158,9 +177,8 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
 // A run of `n` pixels of a turned picture, each sampled from the part where its step lands
 // (16.16 from (u, v)) and blended over `out`: a stretch at a time, eight places a step worked
 // out together and the pixels then picked one by one (faster than a gather here) into a buffer
-// that stays in the first cache, then blended from it (picking straight into a register to
-// blend was slower: the picks wait on each blend's branches). Steps that fall outside the part
-// take its edge.
+// that stays in the first cache, then blended from it, every pixel worked out (picking straight
+// into a register to blend was slower). Steps that fall outside the part take its edge.
 __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int32_t u, int32_t v,
                                                     uint32_t* out, int n) {
     const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
@@ -201,7 +219,14 @@ __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int
                 picked[x + i] = rows[at[i]];
             }
         }
-        blendRow(picked, out + done, m);
+        int x8 = 0;
+        for (; x8 + 8 <= m; x8 += 8) {
+            blendEightAlways(_mm256_load_si256(reinterpret_cast<const __m256i*>(picked + x8)),
+                             out + done + x8);
+        }
+        for (; x8 < m; ++x8) {
+            out[done + x8] = blendOne(picked[x8], out[done + x8]);
+        }
     }
 }
 

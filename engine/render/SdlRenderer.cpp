@@ -117,6 +117,11 @@ struct SdlRenderer::Kept {
     // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
     // (k = 0, 1, ...), the first column of any of them and one past the last.
     std::vector<std::array<int, 2>> shownRows;
+    // The convex outline of those pixels (in part pixels), and each row of the box cut down to
+    // the columns that may fall inside it this turn (a pixel either side): the rows it is blended
+    // by, leaving out the part's clear corners without sampling them.
+    std::vector<Vec2> outline;
+    std::vector<TurnSampling::Row> shown;
     SDL_Rect rowsOf{};
     // Blended straight from the part into the headless frame: its own pixels are resampled for
     // this turn only if something else draws it (see SdlRenderer::resampleTurned).
@@ -127,6 +132,8 @@ struct SdlRenderer::Kept {
     void reserveStorage() {
         coverage.reserve(width, height);
         rows.reserve(static_cast<size_t>(height));
+        shown.reserve(static_cast<size_t>(height));
+        outline.reserve(4 * static_cast<size_t>(height) + 8);
         shownRows.reserve(static_cast<size_t>(std::bit_width(static_cast<unsigned>(height))) *
                           height);
     }
@@ -411,6 +418,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     }
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
+    turnSpans_.reserve(1024);
     withKept_.reserve(64);
     if (software_) {
         makeReserve();
@@ -908,7 +916,7 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
         const TurnSampling& t = turn->turn;
         TurnedPart part{
             static_cast<const uint32_t*>(pixels), pitch / 4, t.lastX, t.lastY, t.du, t.dv};
-        done = qbBlendTurnedIntoFrame(&part, turn->rows.data(), src, frame, surface_->pitch, dst);
+        done = qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
     } else {
         done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
                                 surface_->pitch, dst);
@@ -1807,7 +1815,9 @@ void SdlRenderer::coverTurned(Kept& k) {
             }
         }
         k.rowsOf = in.rows() ? src : SDL_Rect{};
+        learnOutline(k);
     }
+    cutToOutline(k);
     // The first column and one past the last not clear in rows j0..j1.
     auto shownIn = [&k, h](int j0, int j1) {
         int l = std::bit_width(static_cast<unsigned>(j1 - j0 + 1)) - 1;
@@ -1862,6 +1872,118 @@ void SdlRenderer::coverTurned(Kept& k) {
         return !any ? TileCoverage::Tile::Empty
                     : (all ? TileCoverage::Tile::Opaque : TileCoverage::Tile::Mixed);
     });
+}
+
+namespace {
+
+// z of the cross product of (b - a) and (c - a): positive where a, b, c turn left.
+float turn(Vec2 a, Vec2 b, Vec2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+}  // namespace
+
+void SdlRenderer::learnOutline(Kept& k) {
+    // The corners of each row's shown run, top to bottom, through the part's convex hull (the
+    // rows' runs taken two by two where they meet, so the points come in order: y, then x).
+    const int h = k.src.h;
+    auto& hull = k.outline;
+    hull.clear();
+    auto add = [&hull](Vec2 p, size_t keep) {
+        while (hull.size() >= keep + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) {
+            hull.pop_back();
+        }
+        hull.push_back(p);
+    };
+    // Where the runs of rows y - 1 and y meet: their first column and one past their last.
+    auto runsAt = [&k, h](int y) {
+        int lo = k.src.w, hi = 0;
+        for (int j : {y - 1, y}) {
+            const auto& run = k.shownRows[static_cast<size_t>(std::clamp(j, 0, h - 1))];
+            if (j >= 0 && j < h && run[0] < run[1]) {
+                lo = std::min(lo, run[0]);
+                hi = std::max(hi, run[1]);
+            }
+        }
+        return std::array<float, 2>{static_cast<float>(lo), static_cast<float>(hi)};
+    };
+    // One side of the hull going down, then the other coming back up.
+    for (int y = 0; y <= h; ++y) {
+        if (auto run = runsAt(y); run[0] < run[1]) {
+            add({run[0], static_cast<float>(y)}, 0);
+            add({run[1], static_cast<float>(y)}, 0);
+        }
+    }
+    const size_t side = hull.size();
+    for (int y = h; y >= 0; --y) {
+        if (auto run = runsAt(y); run[0] < run[1]) {
+            add({run[1], static_cast<float>(y)}, side - 1);
+            add({run[0], static_cast<float>(y)}, side - 1);
+        }
+    }
+    if (hull.size() > 1) {
+        hull.pop_back();  // the first point again
+    }
+}
+
+void SdlRenderer::cutToOutline(Kept& k) {
+    const TurnSampling& t = k.turn;
+    const int h = t.box.h;
+    k.shown.assign(k.rows.begin(), k.rows.end());
+    if (k.outline.size() < 3) {
+        return;
+    }
+    // The box's rows the outline reaches, with the columns it spans within a pixel of each row's
+    // centres (the rounding of the steps stays far inside that).
+    constexpr float kNone = 1e30f;
+    auto& spans = turnSpans_;
+    spans.assign(static_cast<size_t>(h), {kNone, -kNone});
+    auto toBox = [&](Vec2 p) {
+        Vec2 d = k.q.apply({p.x / t.su, p.y / t.sv});
+        return Vec2{d.x - static_cast<float>(t.box.x), d.y - static_cast<float>(t.box.y)};
+    };
+    Vec2 a = toBox(k.outline.back());
+    for (const Vec2& corner : k.outline) {
+        const Vec2 b = toBox(corner);
+        const Vec2 top = a.y <= b.y ? a : b, bottom = a.y <= b.y ? b : a;
+        // Rows whose band [y - 0.5, y + 1.5] meets the edge.
+        const int y0 = std::max(0, static_cast<int>(std::floor(top.y - 1.5f)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::floor(bottom.y + 0.5f)));
+        const float dy = bottom.y - top.y;
+        for (int y = y0; y <= y1; ++y) {
+            float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
+            float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
+            float xa = top.x, xb = bottom.x;
+            if (dy > 0) {
+                xa = top.x + (bottom.x - top.x) * ((from - top.y) / dy);
+                xb = top.x + (bottom.x - top.x) * ((to - top.y) / dy);
+            }
+            auto& span = spans[static_cast<size_t>(y)];
+            span[0] = std::min({span[0], xa, xb});
+            span[1] = std::max({span[1], xa, xb});
+        }
+        a = b;
+    }
+    for (int y = 0; y < h; ++y) {
+        TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+        const auto& span = spans[static_cast<size_t>(y)];
+        if (span[0] > span[1]) {
+            r.to = r.from;
+            continue;
+        }
+        // Columns whose centre x + 0.5 lies within a pixel of the span.
+        const int first = static_cast<int>(std::ceil(span[0] - 1.5f));
+        const int last = static_cast<int>(std::floor(span[1] + 0.5f));
+        const int from = std::max(r.from, first), to = std::min(r.to, last + 1);
+        if (from >= to) {
+            r.to = r.from;
+            continue;
+        }
+        r.u += (from - r.from) * t.du;
+        r.v += (from - r.from) * t.dv;
+        r.from = from;
+        r.to = to;
+    }
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {
