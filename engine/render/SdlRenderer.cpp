@@ -419,6 +419,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
     turnSpans_.reserve(1024);
+    turnBands_.reserve(64);
     withKept_.reserve(64);
     if (software_) {
         makeReserve();
@@ -1846,7 +1847,21 @@ void SdlRenderer::coverTurned(Kept& k) {
         int i = static_cast<int>(v);
         return i - (v < static_cast<float>(i));
     };
+    // Each band of tiles' rows: the columns their runs cut to the outline span (the outline is
+    // convex, so they are one stretch). A tile off it is clear, with nothing more to work out.
+    turnBands_.assign(static_cast<size_t>(down), {t.box.w, 0});
+    for (int y = 0; y < t.box.h; ++y) {
+        const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+        if (r.from < r.to) {
+            auto& band = turnBands_[static_cast<size_t>(y / T)];
+            band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+        }
+    }
     k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
+        const auto& band = turnBands_[static_cast<size_t>(ty)];
+        if (band[0] >= (tx + 1) * T || band[1] <= tx * T) {
+            return TileCoverage::Tile::Empty;
+        }
         const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
         float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
