@@ -174,6 +174,21 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
     }
 }
 
+// The eight pixels of `rows` at the places `at` (not negative), into `out`: the places taken
+// out of the register two at a time (a little faster than through memory).
+__attribute__((target("avx2"))) inline void pickEight(const uint32_t* rows, __m256i at,
+                                                      uint32_t* out) {
+    const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+    const uint64_t pairs[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
+                               static_cast<uint64_t>(_mm_extract_epi64(lo, 1)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(hi)),
+                               static_cast<uint64_t>(_mm_extract_epi64(hi, 1))};
+    for (int i = 0; i < 4; ++i) {
+        out[2 * i] = rows[static_cast<uint32_t>(pairs[i])];
+        out[2 * i + 1] = rows[pairs[i] >> 32];
+    }
+}
+
 // A run of `n` pixels of a turned picture, each sampled from the part where its step lands
 // (16.16 from (u, v)) and blended over `out`: a stretch at a time, eight places a step worked
 // out together and the pixels then picked one by one (faster than a gather here) into a buffer
@@ -199,12 +214,7 @@ __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int
         for (; x + 8 <= m; x += 8) {
             __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
             __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
-            alignas(32) int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                               _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx));
-            for (int i = 0; i < 8; ++i) {
-                picked[x + i] = rows[at[i]];
-            }
+            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
             vu = _mm256_add_epi32(vu, du8);
             vv = _mm256_add_epi32(vv, dv8);
         }
