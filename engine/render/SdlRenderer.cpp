@@ -1965,13 +1965,14 @@ void SdlRenderer::cutToOutline(Kept& k) {
         const int y0 = std::max(0, static_cast<int>(std::floor(top.y - 1.5f)));
         const int y1 = std::min(h - 1, static_cast<int>(std::floor(bottom.y + 0.5f)));
         const float dy = bottom.y - top.y;
+        const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
         for (int y = y0; y <= y1; ++y) {
             float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
             float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
             float xa = top.x, xb = bottom.x;
             if (dy > 0) {
-                xa = top.x + (bottom.x - top.x) * ((from - top.y) / dy);
-                xb = top.x + (bottom.x - top.x) * ((to - top.y) / dy);
+                xa = top.x + slope * (from - top.y);
+                xb = top.x + slope * (to - top.y);
             }
             auto& span = spans[static_cast<size_t>(y)];
             span[0] = std::min({span[0], xa, xb});
