@@ -124,13 +124,18 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto half =
         picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
     scene->addChild(half);
+    // A translucent picture turned on it (blended from its picture by a call of its own).
+    auto turned = picture("turned.png", {0, 200, 0, 128}, 16, 12, {kWidth / 4.0f, kHeight / 2.0f});
+    turned->setRotation(30);
+    half->addChild(turned);
     std::vector<Call> calls = recordFrame(*scene, *half);
-    // Where the processor allows, the translucent half is blended by the engine, not SDL.
+    // Where the processor allows, the translucent pictures are blended by the engine, not SDL.
     EXPECT_EQ(
         std::any_of(calls.begin(), calls.end(), [](const Call& c) { return c.op == Op::Blend; }),
         haveAvx2());
+    // The background, the half and the turned picture's pixels (well within its box).
     double once = bench::windowFills(calls, kWidth, kHeight);
-    EXPECT_GE(once, 1.4);
+    EXPECT_GE(once, 1.0 + 0.5 + 0.05);
 
     bench::SdlCallRecorder::drawTwice(true);
     double twice = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
