@@ -1892,7 +1892,7 @@ void SdlRenderer::coverTurned(Kept& k) {
 namespace {
 
 // z of the cross product of (b - a) and (c - a): positive where a, b, c turn left.
-float turn(Vec2 a, Vec2 b, Vec2 c) {
+float leftTurn(Vec2 a, Vec2 b, Vec2 c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
@@ -1905,7 +1905,7 @@ void SdlRenderer::learnOutline(Kept& k) {
     auto& hull = k.outline;
     hull.clear();
     auto add = [&hull](Vec2 p, size_t keep) {
-        while (hull.size() >= keep + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) {
+        while (hull.size() >= keep + 2 && leftTurn(hull[hull.size() - 2], hull.back(), p) <= 0) {
             hull.pop_back();
         }
         hull.push_back(p);
