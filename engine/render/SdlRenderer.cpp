@@ -123,6 +123,7 @@ struct SdlRenderer::Kept {
     std::vector<Vec2> outline;
     std::vector<TurnSampling::Row> shown;
     SDL_Rect rowsOf{};
+    bool opaqueTiles = true;  // the part's picture has opaque tiles where it lies
     // Blended straight from the part into the headless frame: its own pixels are resampled for
     // this turn only if something else draws it (see SdlRenderer::resampleTurned).
     bool deferred = false;
@@ -1817,6 +1818,14 @@ void SdlRenderer::coverTurned(Kept& k) {
         }
         k.rowsOf = in.rows() ? src : SDL_Rect{};
         learnOutline(k);
+        const TileCoverage& tiles = k.from->coverage();
+        k.opaqueTiles = false;
+        constexpr int kTile = TileCoverage::kTile;
+        for (int py = src.y / kTile; py <= (src.y + h - 1) / kTile && !k.opaqueTiles; ++py) {
+            for (int px = src.x / kTile; px <= (src.x + src.w - 1) / kTile; ++px) {
+                k.opaqueTiles |= tiles.at(px, py) == TileCoverage::Tile::Opaque;
+            }
+        }
     }
     cutToOutline(k);
     // The first column and one past the last not clear in rows j0..j1.
@@ -1861,6 +1870,9 @@ void SdlRenderer::coverTurned(Kept& k) {
         const auto& band = turnBands_[static_cast<size_t>(ty)];
         if (band[0] >= (tx + 1) * T || band[1] <= tx * T) {
             return TileCoverage::Tile::Empty;
+        }
+        if (!k.opaqueTiles) {
+            return TileCoverage::Tile::Mixed;  // none of it can hide what lies under it
         }
         const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
