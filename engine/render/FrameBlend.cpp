@@ -126,20 +126,28 @@ __attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) 
 // The same with every pixel worked out, no test for a run all clear or all opaque: a turned
 // picture's runs change between clear and mixed every few steps, and mispredicted tests cost
 // more than they save there.
-__attribute__((target("avx2"))) inline void blendEightAlways(__m256i s, uint32_t* at) {
+// With `lanes`, only the pixels whose lane is set are read and written (a run's last few).
+template <bool Partial = false>
+__attribute__((target("avx2"))) inline void blendEightAlways(__m256i s, uint32_t* at,
+                                                             __m256i lanes = __m256i{}) {
     const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
                                              2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     const __m256i z = _mm256_setzero_si256();
     __m256i sw = _mm256_shuffle_epi8(s, toFrame);
     auto* where = reinterpret_cast<__m256i*>(at);
-    __m256i d = _mm256_loadu_si256(where);
+    auto* lane = reinterpret_cast<int*>(at);
+    __m256i d = Partial ? _mm256_maskload_epi32(lane, lanes) : _mm256_loadu_si256(where);
     __m256i mixed = _mm256_packus_epi16(
         blendFour<false>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
         blendFour<false>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
     __m256i alpha = _mm256_srli_epi32(s, 24);
     mixed = _mm256_blendv_epi8(mixed, sw, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
     mixed = _mm256_blendv_epi8(mixed, d, _mm256_cmpeq_epi32(alpha, z));
-    _mm256_storeu_si256(where, mixed);
+    if constexpr (Partial) {
+        _mm256_maskstore_epi32(lane, lanes, mixed);
+    } else {
+        _mm256_storeu_si256(where, mixed);
+    }
 }
 
 // `s` over the row `out`, in place.
@@ -219,23 +227,22 @@ __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int
             vv = _mm256_add_epi32(vv, dv8);
         }
         if (x < m) {
-            // The last few of the run, one by one from where the steps stand.
-            alignas(32) int32_t at[8];
+            // The last few of the run: eight picked (the steps past its end stay in the part),
+            // only its own blended.
             __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
             __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                               _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx));
-            for (int i = 0; x + i < m; ++i) {
-                picked[x + i] = rows[at[i]];
-            }
+            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
         }
         int x8 = 0;
         for (; x8 + 8 <= m; x8 += 8) {
             blendEightAlways(_mm256_load_si256(reinterpret_cast<const __m256i*>(picked + x8)),
                              out + done + x8);
         }
-        for (; x8 < m; ++x8) {
-            out[done + x8] = blendOne(picked[x8], out[done + x8]);
+        if (x8 < m) {
+            const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - x8),
+                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            blendEightAlways<true>(_mm256_load_si256(reinterpret_cast<const __m256i*>(picked + x8)),
+                                   out + done + x8, lanes);
         }
     }
 }
