@@ -1842,10 +1842,11 @@ void SdlRenderer::coverTurned(Kept& k) {
     constexpr int T = TileCoverage::kTile;
     const TurnSampling& t = k.turn;
     const TileCoverage& picture = k.from->coverage();
-    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each.
+    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each
+    // (only needed to find opaque tiles).
     const int across = (t.box.w + T - 1) / T + 1, down = (t.box.h + T - 1) / T + 1;
     turnCorners_.resize(static_cast<size_t>(across) * down);
-    for (int cy = 0; cy < down; ++cy) {
+    for (int cy = 0; k.opaqueTiles && cy < down; ++cy) {
         for (int cx = 0; cx < across; ++cx) {
             Vec2 p = t.back.apply({static_cast<float>(t.box.x + std::min(cx * T, t.box.w)),
                                    static_cast<float>(t.box.y + std::min(cy * T, t.box.h))});
