@@ -158,6 +158,24 @@ using qb::bench::Call;
 using qb::bench::keepPixelsOf;
 using qb::bench::state;
 
+namespace {
+
+// The engine's own writes into the frame, done as often as SDL's drawing calls are, and recorded
+// by their box as a copy is.
+template <typename Write>
+bool recordFrameWrite(qb::PixelRect src, qb::PixelRect dst, Write&& write) {
+    bool done = false;
+    for (int i = 0; i < qb::bench::times(); ++i) {
+        done = write();
+    }
+    if (done) {
+        qb::bench::keepFrameWrite(Call::Op::Blend, src, dst);
+    }
+    return done;
+}
+
+}  // namespace
+
 // The linker sends the engine's calls here (-Wl,--wrap=NAME); __real_NAME is SDL's own.
 extern "C" {
 
@@ -183,6 +201,8 @@ int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 bool __real_qbFillIntoFrame(uint32_t*, int, qb::PixelRect, uint8_t, uint8_t, uint8_t, uint8_t);
 void __real_qbCopyIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
+bool __real_qbBlendTurnedIntoFrame(const qb::TurnedPart*, const qb::TurnedRun*, qb::PixelRect,
+                                   uint32_t*, int, qb::PixelRect);
 Mix_Music* __real_Mix_LoadMUS(const char*);
 Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops*, int);
 
@@ -404,27 +424,25 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
 // recorded as one, by its box.
 bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
-    bool done = false;
-    for (int i = 0; i < qb::bench::times(); ++i) {
-        done = __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
-    }
-    if (done) {
-        qb::bench::keepFrameWrite(Call::Op::Blend, src, dst);
-    }
-    return done;
+    return recordFrameWrite(src, dst, [&] {
+        return __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
+    });
+}
+
+// A turned picture sampled as it is blended writes its box the same way.
+bool __wrap_qbBlendTurnedIntoFrame(const qb::TurnedPart* part, const qb::TurnedRun* rows,
+                                   qb::PixelRect src, uint32_t* frame, int framePitch,
+                                   qb::PixelRect dst) {
+    return recordFrameWrite(src, dst, [&] {
+        return __real_qbBlendTurnedIntoFrame(part, rows, src, frame, framePitch, dst);
+    });
 }
 
 // And its fills as SDL's fill does.
 bool __wrap_qbFillIntoFrame(uint32_t* frame, int framePitch, qb::PixelRect box, uint8_t r,
                             uint8_t g, uint8_t b, uint8_t a) {
-    bool done = false;
-    for (int i = 0; i < qb::bench::times(); ++i) {
-        done = __real_qbFillIntoFrame(frame, framePitch, box, r, g, b, a);
-    }
-    if (done) {
-        qb::bench::keepFrameWrite(Call::Op::Blend, {}, box);
-    }
-    return done;
+    return recordFrameWrite(
+        {}, box, [&] { return __real_qbFillIntoFrame(frame, framePitch, box, r, g, b, a); });
 }
 
 void __wrap_qbCopyIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,

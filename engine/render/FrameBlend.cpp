@@ -1,5 +1,6 @@
 #include "engine/render/FrameBlend.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -92,24 +93,10 @@ __attribute__((target("avx2"))) inline __m256i blendFour(__m256i s16, __m256i d1
     }
 }
 
-// Eight pixels `s` (RGBA) over the eight at `at` (the frame's order), in place. Most runs of a
-// picture are all clear (the frame is left as it is) or all opaque (copied).
+// Eight pixels `s` (RGBA; `sw` the same in the frame's order) over `d` (the frame's order).
 template <bool Scaled>
-__attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) {
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if (_mm256_testz_si256(s, alphaBytes)) {
-        return;
-    }
-    const __m256i toFrame = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
-                                             2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    __m256i sw = _mm256_shuffle_epi8(s, toFrame);
-    auto* where = reinterpret_cast<__m256i*>(at);
-    if (_mm256_testc_si256(s, alphaBytes)) {
-        _mm256_storeu_si256(where, sw);
-        return;
-    }
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i s, __m256i sw, __m256i d) {
     const __m256i z = _mm256_setzero_si256();
-    __m256i d = _mm256_loadu_si256(where);
     __m256i mixed = _mm256_packus_epi16(
         blendFour<Scaled>(_mm256_unpacklo_epi8(sw, z), _mm256_unpacklo_epi8(d, z)),
         blendFour<Scaled>(_mm256_unpackhi_epi8(sw, z), _mm256_unpackhi_epi8(d, z)));
@@ -119,7 +106,48 @@ __attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) 
         mixed = _mm256_blendv_epi8(mixed, sw, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
         mixed = _mm256_blendv_epi8(mixed, d, _mm256_cmpeq_epi32(alpha, z));
     }
-    _mm256_storeu_si256(where, mixed);
+    return mixed;
+}
+
+__attribute__((target("avx2"))) inline __m256i toFrameOrder(__m256i s) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
+                                           1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    return _mm256_shuffle_epi8(s, order);
+}
+
+// Eight pixels `s` (RGBA) over the eight at `at` (the frame's order), in place. Most runs of a
+// picture are all clear (the frame is left as it is) or all opaque (copied).
+template <bool Scaled>
+__attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) {
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testz_si256(s, alphaBytes)) {
+        return;
+    }
+    __m256i sw = toFrameOrder(s);
+    auto* where = reinterpret_cast<__m256i*>(at);
+    if (_mm256_testc_si256(s, alphaBytes)) {
+        _mm256_storeu_si256(where, sw);
+        return;
+    }
+    _mm256_storeu_si256(where, mixEight<Scaled>(s, sw, _mm256_loadu_si256(where)));
+}
+
+// The same with every pixel worked out, no test for a run all clear or all opaque: a turned
+// picture's runs change between clear and mixed every few steps, and mispredicted tests cost
+// more than they save there.
+// With `lanes`, only the pixels whose lane is set are read and written (a run's last few).
+template <bool Partial = false>
+__attribute__((target("avx2"))) inline void blendEightAlways(__m256i s, uint32_t* at,
+                                                             __m256i lanes = __m256i{}) {
+    auto* where = reinterpret_cast<__m256i*>(at);
+    auto* lane = reinterpret_cast<int*>(at);
+    __m256i d = Partial ? _mm256_maskload_epi32(lane, lanes) : _mm256_loadu_si256(where);
+    __m256i mixed = mixEight<false>(s, toFrameOrder(s), d);
+    if constexpr (Partial) {
+        _mm256_maskstore_epi32(lane, lanes, mixed);
+    } else {
+        _mm256_storeu_si256(where, mixed);
+    }
 }
 
 // `s` over the row `out`, in place.
@@ -179,6 +207,81 @@ __attribute__((target("avx2"))) void fillRow(uint32_t* out, int n, uint32_t add,
     }
 }
 
+// The eight pixels of `rows` at the places `at` (not negative), into `out`: the places taken
+// out of the register two at a time (a little faster than through memory).
+__attribute__((target("avx2"))) inline void pickEight(const uint32_t* rows, __m256i at,
+                                                      uint32_t* out) {
+    const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+    const uint64_t pairs[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
+                               static_cast<uint64_t>(_mm_extract_epi64(lo, 1)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(hi)),
+                               static_cast<uint64_t>(_mm_extract_epi64(hi, 1))};
+    for (int i = 0; i < 4; ++i) {
+        out[2 * i] = rows[static_cast<uint32_t>(pairs[i])];
+        out[2 * i + 1] = rows[pairs[i] >> 32];
+    }
+}
+
+// A run of `n` pixels of a turned picture, each sampled from the part where its step lands
+// (16.16 from (u, v)) and blended over `out`: a stretch at a time, eight places a step worked
+// out together and the pixels then picked one by one (faster than a gather here) into a buffer
+// that stays in the first cache, then blended from it, every pixel worked out (picking straight
+// into a register to blend was slower). Steps that fall outside the part take its edge.
+__attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int32_t u, int32_t v,
+                                                    uint32_t* out, int n) {
+    const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
+    const uint32_t* rows = p.rows;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vu =
+        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i vv =
+        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(p.lastX),
+                  maxY = _mm256_set1_epi32(p.lastY), across = _mm256_set1_epi32(p.stride);
+    constexpr int kStretch = 128;
+    alignas(32) uint32_t picked[kStretch];
+    for (int done = 0; done < n; done += kStretch) {
+        const int m = std::min(n - done, kStretch);
+        int x = 0;
+        for (; x + 8 <= m; x += 8) {
+            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
+            vu = _mm256_add_epi32(vu, du8);
+            vv = _mm256_add_epi32(vv, dv8);
+        }
+        if (x < m) {
+            // The last few of the run: eight picked (the steps past its end stay in the part),
+            // only its own blended.
+            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
+        }
+        int x8 = 0;
+        for (; x8 + 8 <= m; x8 += 8) {
+            blendEightAlways(_mm256_load_si256(reinterpret_cast<const __m256i*>(picked + x8)),
+                             out + done + x8);
+        }
+        if (x8 < m) {
+            const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - x8),
+                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            blendEightAlways<true>(_mm256_load_si256(reinterpret_cast<const __m256i*>(picked + x8)),
+                                   out + done + x8, lanes);
+        }
+    }
+}
+
+// The same where the steps would leave 32 bits: one pixel at a time.
+void blendTurnedRunWide(const qb::TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {
+        int sy = static_cast<int>(std::clamp<int64_t>(v >> 16, 0, p.lastY));
+        int sx = static_cast<int>(std::clamp<int64_t>(u >> 16, 0, p.lastX));
+        out[x] =
+            blendOne(p.rows[static_cast<size_t>(sy) * p.stride + static_cast<size_t>(sx)], out[x]);
+    }
+}
+
 inline uint32_t* rowOf(void* base, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
                                        static_cast<size_t>(y) * pitch);
@@ -232,6 +335,43 @@ extern "C" bool qbFillIntoFrame([[maybe_unused]] uint32_t* frame, [[maybe_unused
                          (div255(g * uint32_t{a}) << 8) | div255(b * uint32_t{a});
     for (int y = 0; y < box.h; ++y) {
         fillRow(rowOf(frame, framePitch, box.y + y) + box.x, box.w, add, 255u - a);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* part,
+                                       [[maybe_unused]] const qb::TurnedRun* rows,
+                                       [[maybe_unused]] qb::PixelRect src,
+                                       [[maybe_unused]] uint32_t* frame,
+                                       [[maybe_unused]] int framePitch,
+                                       [[maybe_unused]] qb::PixelRect dst) {
+#ifdef QB_HAVE_AVX2_BLEND
+    if (!qb::haveAvx2()) {
+        return false;
+    }
+    const qb::TurnedPart& p = *part;
+    for (int y = 0; y < dst.h && y < src.h; ++y) {
+        const qb::TurnedRun& r = rows[src.y + y];
+        const int from = std::max(r.from, src.x), to = std::min(r.to, src.x + src.w);
+        if (from >= to) {
+            continue;
+        }
+        const int64_t u = r.u + (from - r.from) * p.du, v = r.v + (from - r.from) * p.dv;
+        uint32_t* out = rowOf(frame, framePitch, dst.y + y) + dst.x + (from - src.x);
+        const int n = to - from;
+        auto fits = [n](int64_t start, int64_t step) {
+            int64_t end = start + step * (n + 8);
+            constexpr int64_t kLimit = int64_t{1} << 30;
+            return start > -kLimit && start < kLimit && end > -kLimit && end < kLimit;
+        };
+        if (fits(u, p.du) && fits(v, p.dv)) {
+            blendTurnedRun(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
+        } else {
+            blendTurnedRunWide(p, u, v, out, n);
+        }
     }
     return true;
 #else

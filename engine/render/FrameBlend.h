@@ -9,6 +9,23 @@ namespace qb {
 // Whether the processor has AVX2 (the engine's own pixel steps need it).
 bool haveAvx2();
 
+// A row of a turned picture's box, as it samples its part: the run [from, to) of its columns
+// whose centres fall inside the part, and where the run's first pixel samples (16.16 fixed point
+// in the part's pixels).
+struct TurnedRun {
+    int from = 0, to = 0;
+    int64_t u = 0, v = 0;
+};
+
+// The part a turned picture samples: its RGBA rows (`stride` pixels apart), its last column and
+// row (steps that land past them take them), and the steps a pixel to the right.
+struct TurnedPart {
+    const uint32_t* rows = nullptr;
+    int stride = 0;
+    int lastX = 0, lastY = 0;
+    int64_t du = 0, dv = 0;
+};
+
 }  // namespace qb
 
 // The headless frame's translucent pictures blended by the engine, straight into the frame's
@@ -26,3 +43,12 @@ extern "C" bool qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::
 // drawing call of the frame as qbBlendIntoFrame is.
 extern "C" bool qbFillIntoFrame(uint32_t* frame, int framePitch, qb::PixelRect box, uint8_t r,
                                 uint8_t g, uint8_t b, uint8_t a);
+
+// A turned picture blended the same way, each pixel sampled from its part as it is blended (no
+// copy of the turned picture is made): columns src.x.. of its box's rows `rows[src.y]..` over
+// `dst` of the frame (src.w x src.h, as dst). Only the runs of the rows are written; false, with
+// nothing written, where the processor cannot. Every pixel of `dst` counts as written, as for
+// qbBlendIntoFrame.
+extern "C" bool qbBlendTurnedIntoFrame(const qb::TurnedPart* part, const qb::TurnedRun* rows,
+                                       qb::PixelRect src, uint32_t* frame, int framePitch,
+                                       qb::PixelRect dst);

@@ -31,10 +31,7 @@ namespace {
 // pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
 // centre falls outside the quad.
 struct TurnSampling {
-    struct Row {
-        int from = 0, to = 0;  // the run of the row whose centres fall inside the quad
-        int64_t u = 0, v = 0;  // where the run's first pixel samples
-    };
+    using Row = TurnedRun;
     Affine back;
     PixelRect box;
     Size size;
@@ -121,7 +118,13 @@ struct SdlRenderer::Kept {
     // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
     // (k = 0, 1, ...), the first column of any of them and one past the last.
     std::vector<std::array<int, 2>> shownRows;
+    // The convex outline of those pixels (in part pixels), and each row of the box cut down to
+    // the columns that may fall inside it this turn (a pixel either side): the rows it is blended
+    // by, leaving out the part's clear corners without sampling them.
+    std::vector<Vec2> outline;
+    std::vector<TurnSampling::Row> shown;
     SDL_Rect rowsOf{};
+    bool opaqueTiles = true;  // the part's picture has opaque tiles where it lies
     // Blended straight from the part into the headless frame: its own pixels are resampled for
     // this turn only if something else draws it (see SdlRenderer::resampleTurned).
     bool deferred = false;
@@ -131,6 +134,8 @@ struct SdlRenderer::Kept {
     void reserveStorage() {
         coverage.reserve(width, height);
         rows.reserve(static_cast<size_t>(height));
+        shown.reserve(static_cast<size_t>(height));
+        outline.reserve(4 * static_cast<size_t>(height) + 8);
         shownRows.reserve(static_cast<size_t>(std::bit_width(static_cast<unsigned>(height))) *
                           height);
     }
@@ -421,6 +426,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     }
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
+    turnSpans_.reserve(1024);
+    turnBands_.reserve(64);
     withKept_.reserve(64);
     if (software_) {
         makeReserve();
@@ -872,24 +879,6 @@ void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const ui
     }
 }
 
-// Row `row` of a turned copy, from its column `x`, sampled from its part's RGBA rows and blended
-// into the frame at `at` (one row high) a run at a time: the same pixels as the copy resampled
-// whole and then blended, without writing it or learning its tiles.
-bool blendTurnedRow(const TurnSampling& t, const TurnSampling::Row& row, const uint32_t* rows,
-                    int stride, int x, uint32_t* frame, int framePitch, PixelRect at) {
-    constexpr int kRun = 256;
-    alignas(32) uint32_t run[kRun];
-    for (int done = 0; done < at.w; done += kRun) {
-        int m = std::min(at.w - done, kRun);
-        sampleTurnedRow(t, row, rows, stride, x + done, x + done + m, run);
-        if (!qbBlendIntoFrame(run, kRun * 4, {0, 0, m, 1}, frame, framePitch,
-                              {at.x + done, at.y, m, 1})) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
@@ -930,11 +919,10 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     auto* frame = static_cast<uint32_t*>(surface_->pixels);
     bool done = true;
     if (turn) {
-        for (int y = 0; y < dst.h && done; ++y) {
-            done = blendTurnedRow(turn->turn, turn->rows[static_cast<size_t>(src.y + y)],
-                                  static_cast<const uint32_t*>(pixels), pitch / 4, src.x, frame,
-                                  surface_->pitch, {dst.x, dst.y + y, dst.w, 1});
-        }
+        const TurnSampling& t = turn->turn;
+        TurnedPart part{
+            static_cast<const uint32_t*>(pixels), pitch / 4, t.lastX, t.lastY, t.du, t.dv};
+        done = qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
     } else {
         done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
                                 surface_->pitch, dst);
@@ -1890,7 +1878,17 @@ void SdlRenderer::coverTurned(Kept& k) {
             }
         }
         k.rowsOf = in.rows() ? src : SDL_Rect{};
+        learnOutline(k);
+        const TileCoverage& tiles = k.from->coverage();
+        k.opaqueTiles = false;
+        constexpr int kTile = TileCoverage::kTile;
+        for (int py = src.y / kTile; py <= (src.y + h - 1) / kTile && !k.opaqueTiles; ++py) {
+            for (int px = src.x / kTile; px <= (src.x + src.w - 1) / kTile; ++px) {
+                k.opaqueTiles |= tiles.at(px, py) == TileCoverage::Tile::Opaque;
+            }
+        }
     }
+    cutToOutline(k);
     // The first column and one past the last not clear in rows j0..j1.
     auto shownIn = [&k, h](int j0, int j1) {
         int l = std::bit_width(static_cast<unsigned>(j1 - j0 + 1)) - 1;
@@ -1905,10 +1903,11 @@ void SdlRenderer::coverTurned(Kept& k) {
     constexpr int T = TileCoverage::kTile;
     const TurnSampling& t = k.turn;
     const TileCoverage& picture = k.from->coverage();
-    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each.
+    // The corners of every tile (bounding its pixels' centres), in part pixels, found once each
+    // (only needed to find opaque tiles).
     const int across = (t.box.w + T - 1) / T + 1, down = (t.box.h + T - 1) / T + 1;
     turnCorners_.resize(static_cast<size_t>(across) * down);
-    for (int cy = 0; cy < down; ++cy) {
+    for (int cy = 0; k.opaqueTiles && cy < down; ++cy) {
         for (int cx = 0; cx < across; ++cx) {
             Vec2 p = t.back.apply({static_cast<float>(t.box.x + std::min(cx * T, t.box.w)),
                                    static_cast<float>(t.box.y + std::min(cy * T, t.box.h))});
@@ -1919,7 +1918,24 @@ void SdlRenderer::coverTurned(Kept& k) {
         int i = static_cast<int>(v);
         return i - (v < static_cast<float>(i));
     };
+    // Each band of tiles' rows: the columns their runs cut to the outline span (the outline is
+    // convex, so they are one stretch). A tile off it is clear, with nothing more to work out.
+    turnBands_.assign(static_cast<size_t>(down), {t.box.w, 0});
+    for (int y = 0; y < t.box.h; ++y) {
+        const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+        if (r.from < r.to) {
+            auto& band = turnBands_[static_cast<size_t>(y / T)];
+            band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+        }
+    }
     k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
+        const auto& band = turnBands_[static_cast<size_t>(ty)];
+        if (band[0] >= (tx + 1) * T || band[1] <= tx * T) {
+            return TileCoverage::Tile::Empty;
+        }
+        if (!k.opaqueTiles) {
+            return TileCoverage::Tile::Mixed;  // none of it can hide what lies under it
+        }
         const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
         float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
@@ -1945,6 +1961,119 @@ void SdlRenderer::coverTurned(Kept& k) {
         return !any ? TileCoverage::Tile::Empty
                     : (all ? TileCoverage::Tile::Opaque : TileCoverage::Tile::Mixed);
     });
+}
+
+namespace {
+
+// z of the cross product of (b - a) and (c - a): positive where a, b, c turn left.
+float leftTurn(Vec2 a, Vec2 b, Vec2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+}  // namespace
+
+void SdlRenderer::learnOutline(Kept& k) {
+    // The corners of each row's shown run, top to bottom, through the part's convex hull (the
+    // rows' runs taken two by two where they meet, so the points come in order: y, then x).
+    const int h = k.src.h;
+    auto& hull = k.outline;
+    hull.clear();
+    auto add = [&hull](Vec2 p, size_t keep) {
+        while (hull.size() >= keep + 2 && leftTurn(hull[hull.size() - 2], hull.back(), p) <= 0) {
+            hull.pop_back();
+        }
+        hull.push_back(p);
+    };
+    // Where the runs of rows y - 1 and y meet: their first column and one past their last.
+    auto runsAt = [&k, h](int y) {
+        int lo = k.src.w, hi = 0;
+        for (int j : {y - 1, y}) {
+            const auto& run = k.shownRows[static_cast<size_t>(std::clamp(j, 0, h - 1))];
+            if (j >= 0 && j < h && run[0] < run[1]) {
+                lo = std::min(lo, run[0]);
+                hi = std::max(hi, run[1]);
+            }
+        }
+        return std::array<float, 2>{static_cast<float>(lo), static_cast<float>(hi)};
+    };
+    // One side of the hull going down, then the other coming back up.
+    for (int y = 0; y <= h; ++y) {
+        if (auto run = runsAt(y); run[0] < run[1]) {
+            add({run[0], static_cast<float>(y)}, 0);
+            add({run[1], static_cast<float>(y)}, 0);
+        }
+    }
+    const size_t side = hull.size();
+    for (int y = h; y >= 0; --y) {
+        if (auto run = runsAt(y); run[0] < run[1]) {
+            add({run[1], static_cast<float>(y)}, side - 1);
+            add({run[0], static_cast<float>(y)}, side - 1);
+        }
+    }
+    if (hull.size() > 1) {
+        hull.pop_back();  // the first point again
+    }
+}
+
+void SdlRenderer::cutToOutline(Kept& k) {
+    const TurnSampling& t = k.turn;
+    const int h = t.box.h;
+    k.shown.assign(k.rows.begin(), k.rows.end());
+    if (k.outline.size() < 3) {
+        return;
+    }
+    // The box's rows the outline reaches, with the columns it spans within a pixel of each row's
+    // centres (the rounding of the steps stays far inside that).
+    constexpr float kNone = 1e30f;
+    auto& spans = turnSpans_;
+    spans.assign(static_cast<size_t>(h), {kNone, -kNone});
+    auto toBox = [&](Vec2 p) {
+        Vec2 d = k.q.apply({p.x / t.su, p.y / t.sv});
+        return Vec2{d.x - static_cast<float>(t.box.x), d.y - static_cast<float>(t.box.y)};
+    };
+    Vec2 a = toBox(k.outline.back());
+    for (const Vec2& corner : k.outline) {
+        const Vec2 b = toBox(corner);
+        const Vec2 top = a.y <= b.y ? a : b, bottom = a.y <= b.y ? b : a;
+        // Rows whose band [y - 0.5, y + 1.5] meets the edge.
+        const int y0 = std::max(0, static_cast<int>(std::floor(top.y - 1.5f)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::floor(bottom.y + 0.5f)));
+        const float dy = bottom.y - top.y;
+        const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
+        for (int y = y0; y <= y1; ++y) {
+            float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
+            float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
+            float xa = top.x, xb = bottom.x;
+            if (dy > 0) {
+                xa = top.x + slope * (from - top.y);
+                xb = top.x + slope * (to - top.y);
+            }
+            auto& span = spans[static_cast<size_t>(y)];
+            span[0] = std::min({span[0], xa, xb});
+            span[1] = std::max({span[1], xa, xb});
+        }
+        a = b;
+    }
+    for (int y = 0; y < h; ++y) {
+        TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+        const auto& span = spans[static_cast<size_t>(y)];
+        if (span[0] > span[1]) {
+            r.to = r.from;
+            continue;
+        }
+        // Columns whose centre x + 0.5 lies within a pixel of the span.
+        const int first = static_cast<int>(std::ceil(span[0] - 1.5f));
+        const int last = static_cast<int>(std::floor(span[1] + 0.5f));
+        const int from = std::max(r.from, first), to = std::min(r.to, last + 1);
+        if (from >= to) {
+            r.to = r.from;
+            continue;
+        }
+        r.u += (from - r.from) * t.du;
+        r.v += (from - r.from) * t.dv;
+        r.from = from;
+        r.to = to;
+    }
 }
 
 SdlRenderer::Kept* SdlRenderer::adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k) {

@@ -162,6 +162,9 @@ private:
     // part's picture's instead (when it is blended straight from the part).
     bool resampleTurned(Kept& k);
     void coverTurned(Kept& k);
+    // A turned part's convex outline, learnt with its rows, and its box's rows cut to it.
+    void learnOutline(Kept& k);
+    void cutToOutline(Kept& k);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
     void forgetKept(SdlTexture* tex);
     void dropUnusedKept();
@@ -223,7 +226,9 @@ private:
     static constexpr uint64_t kKeptFrames = 180;
     static constexpr size_t kSpareBytes = 4 << 20;
     std::array<std::unique_ptr<Kept>, 16> spareKept_;
-    std::vector<Vec2> turnCorners_;  // coverTurned's, kept for the next
+    std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
+    std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
+    std::vector<std::array<int, 2>> turnBands_;    // coverTurned's
     // Textures made with the software renderer for parts first kept later (RGBA, square, of
     // these sides, 640 KB in all), taken when no spare fits and given back when let go: a part
     // first mirrored, tinted or turned in a steady frame makes no texture then (SDL allocates

@@ -127,16 +127,21 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     auto half =
         picture("half.png", {200, 0, 0, 128}, kWidth / 2, kHeight, {kWidth / 4.0f, kHeight / 2.0f});
     scene->addChild(half);
+    // A translucent picture turned on it (blended from its picture by a call of its own).
+    auto turned = picture("turned.png", {0, 200, 0, 128}, 16, 12, {kWidth / 4.0f, kHeight / 2.0f});
+    turned->setRotation(30);
+    half->addChild(turned);
     std::vector<Call> calls = recordFrame(*scene, *half);
-    // Where the processor allows, the translucent half is blended by the engine, not SDL; the
+    // Where the processor allows, the translucent pictures are blended by the engine, not SDL; the
     // opaque background is copied by the engine.
     auto made = [&calls](Op op) {
         return std::any_of(calls.begin(), calls.end(), [op](const Call& c) { return c.op == op; });
     };
     EXPECT_EQ(made(Op::Blend), haveAvx2());
     EXPECT_TRUE(made(Op::FrameCopy));
+    // The background, the half and the turned picture's pixels (well within its box).
     double once = bench::windowFills(calls, kWidth, kHeight);
-    EXPECT_GE(once, 1.4);
+    EXPECT_GE(once, 1.0 + 0.5 + 0.05);
 
     bench::SdlCallRecorder::drawTwice(true);
     double twice = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
