@@ -23,6 +23,13 @@ bool haveAvx2() {
 
 namespace {
 
+// The pixel of a turned picture's part where a step lands (16.16), clamped to its edge.
+inline uint32_t pixelAt(const qb::TurnedPart& p, int64_t u, int64_t v) {
+    const auto sy = static_cast<size_t>(std::clamp<int64_t>(v >> 16, 0, p.lastY));
+    const auto sx = static_cast<size_t>(std::clamp<int64_t>(u >> 16, 0, p.lastX));
+    return p.rows[sy * static_cast<size_t>(p.stride) + sx];
+}
+
 #ifdef QB_HAVE_AVX2_BLEND
 // SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
 // here with the same arithmetic, pixel for pixel: it blends a copy one to one as
@@ -222,6 +229,42 @@ __attribute__((target("avx2"))) inline void pickEight(const uint32_t* rows, __m2
     }
 }
 
+// Eight steps of a turned picture's sampling, 16.16 from (u, v) a pixel apart: where each lands
+// in its part, clamped to the part's edge, as indices into its rows.
+struct EightSteps {
+    __m256i vu, vv, du8, dv8, maxX, maxY, across;
+
+    __attribute__((target("avx2"))) EightSteps(const qb::TurnedPart& p, int32_t u, int32_t v) {
+        const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
+        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        vu = _mm256_add_epi32(_mm256_set1_epi32(u),
+                              _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+        vv = _mm256_add_epi32(_mm256_set1_epi32(v),
+                              _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+        du8 = _mm256_set1_epi32(du * 8);
+        dv8 = _mm256_set1_epi32(dv * 8);
+        maxX = _mm256_set1_epi32(p.lastX);
+        maxY = _mm256_set1_epi32(p.lastY);
+        across = _mm256_set1_epi32(p.stride);
+    }
+    // The places of these eight, and on to the next.
+    __attribute__((target("avx2"))) __m256i next() {
+        const __m256i z = _mm256_setzero_si256();
+        __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
+        __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
+        vu = _mm256_add_epi32(vu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+        return _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
+    }
+};
+
+// Whether steps from `start` stay within 32 bits for a run of `n` (and the eight past its end).
+bool stepsFit(int64_t start, int64_t step, int n) {
+    int64_t end = start + step * (n + 8);
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    return start > -kLimit && start < kLimit && end > -kLimit && end < kLimit;
+}
+
 // A run of `n` pixels of a turned picture, each sampled from the part where its step lands
 // (16.16 from (u, v)) and blended over `out`: a stretch at a time, eight places a step worked
 // out together and the pixels then picked one by one (faster than a gather here) into a buffer
@@ -229,34 +272,15 @@ __attribute__((target("avx2"))) inline void pickEight(const uint32_t* rows, __m2
 // into a register to blend was slower). Steps that fall outside the part take its edge.
 __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int32_t u, int32_t v,
                                                     uint32_t* out, int n) {
-    const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
-    const uint32_t* rows = p.rows;
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i vu =
-        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
-    __m256i vv =
-        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
-    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(p.lastX),
-                  maxY = _mm256_set1_epi32(p.lastY), across = _mm256_set1_epi32(p.stride);
+    EightSteps steps(p, u, v);
     constexpr int kStretch = 128;
     alignas(32) uint32_t picked[kStretch];
     for (int done = 0; done < n; done += kStretch) {
         const int m = std::min(n - done, kStretch);
-        int x = 0;
-        for (; x + 8 <= m; x += 8) {
-            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
-            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
-            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
-            vu = _mm256_add_epi32(vu, du8);
-            vv = _mm256_add_epi32(vv, dv8);
-        }
-        if (x < m) {
-            // The last few of the run: eight picked (the steps past its end stay in the part),
-            // only its own blended.
-            __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
-            __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
-            pickEight(rows, _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx), picked + x);
+        // The last few of the run too are picked as eight (the steps past its end stay in the
+        // part), only its own blended.
+        for (int x = 0; x < m; x += 8) {
+            pickEight(p.rows, steps.next(), picked + x);
         }
         int x8 = 0;
         for (; x8 + 8 <= m; x8 += 8) {
@@ -272,13 +296,21 @@ __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int
     }
 }
 
+// The same sampling without blending, eight at a time while eight are left.
+__attribute__((target("avx2"))) int sampleTurnedRunAvx2(const qb::TurnedPart& p, int32_t u,
+                                                        int32_t v, uint32_t* out, int n) {
+    EightSteps steps(p, u, v);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        pickEight(p.rows, steps.next(), out + x);
+    }
+    return x;
+}
+
 // The same where the steps would leave 32 bits: one pixel at a time.
 void blendTurnedRunWide(const qb::TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
     for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {
-        int sy = static_cast<int>(std::clamp<int64_t>(v >> 16, 0, p.lastY));
-        int sx = static_cast<int>(std::clamp<int64_t>(u >> 16, 0, p.lastX));
-        out[x] =
-            blendOne(p.rows[static_cast<size_t>(sy) * p.stride + static_cast<size_t>(sx)], out[x]);
+        out[x] = blendOne(pixelAt(p, u, v), out[x]);
     }
 }
 
@@ -362,12 +394,7 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
         const int64_t u = r.u + (from - r.from) * p.du, v = r.v + (from - r.from) * p.dv;
         uint32_t* out = rowOf(frame, framePitch, dst.y + y) + dst.x + (from - src.x);
         const int n = to - from;
-        auto fits = [n](int64_t start, int64_t step) {
-            int64_t end = start + step * (n + 8);
-            constexpr int64_t kLimit = int64_t{1} << 30;
-            return start > -kLimit && start < kLimit && end > -kLimit && end < kLimit;
-        };
-        if (fits(u, p.du) && fits(v, p.dv)) {
+        if (stepsFit(u, p.du, n) && stepsFit(v, p.dv, n)) {
             blendTurnedRun(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
         } else {
             blendTurnedRunWide(p, u, v, out, n);
@@ -378,3 +405,21 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
     return false;
 #endif
 }
+
+namespace qb {
+
+void sampleTurnedRun(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
+    int x = 0;
+#ifdef QB_HAVE_AVX2_BLEND
+    if (n >= 8 && haveAvx2() && stepsFit(u, p.du, n) && stepsFit(v, p.dv, n)) {
+        x = sampleTurnedRunAvx2(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
+        u += x * p.du;
+        v += x * p.dv;
+    }
+#endif
+    for (; x < n; ++x, u += p.du, v += p.dv) {
+        out[x] = pixelAt(p, u, v);
+    }
+}
+
+}  // namespace qb

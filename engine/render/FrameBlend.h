@@ -26,6 +26,11 @@ struct TurnedPart {
     int64_t du = 0, dv = 0;
 };
 
+// A run of `n` pixels of a turned picture sampled from its part, untinted and unblended, where
+// the steps from (u, v) land (16.16; steps past the part take its edge): the pixels
+// qbBlendTurnedIntoFrame blends.
+void sampleTurnedRun(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n);
+
 }  // namespace qb
 
 // The headless frame's translucent pictures blended by the engine, straight into the frame's

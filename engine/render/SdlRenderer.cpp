@@ -802,63 +802,6 @@ void SdlRenderer::flush() {
 
 namespace {
 
-#ifdef QB_HAVE_AVX2_BLEND
-// Eight pixels a step: where the steps land worked out together, the pixels then picked one by
-// one (faster than a gather here).
-__attribute__((target("avx2"))) void sampleRunAvx2(const uint32_t* rows, int stride, int32_t u,
-                                                   int32_t v, int32_t du, int32_t dv, int lastX,
-                                                   int lastY, uint32_t* out, int n) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i vu =
-        _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
-    __m256i vv =
-        _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
-    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    const __m256i z = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(lastX),
-                  maxY = _mm256_set1_epi32(lastY), across = _mm256_set1_epi32(stride);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vu, 16), z), maxX);
-        __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), z), maxY);
-        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sy, across), sx);
-        alignas(32) int32_t idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-        for (int i = 0; i < 8; ++i) {
-            out[x + i] = rows[idx[i]];
-        }
-        vu = _mm256_add_epi32(vu, du8);
-        vv = _mm256_add_epi32(vv, dv8);
-    }
-    u += static_cast<int32_t>(x) * du;
-    v += static_cast<int32_t>(x) * dv;
-    for (; x < n; ++x, u += du, v += dv) {
-        out[x] = rows[static_cast<size_t>(std::clamp(v >> 16, 0, lastY)) * stride +
-                      static_cast<size_t>(std::clamp(u >> 16, 0, lastX))];
-    }
-}
-#endif
-
-// A run of `n` pixels of a turned copy sampled from RGBA rows (`stride` pixels apart) as it
-// steps through them in 16.16 fixed point; false when it is left to the caller.
-bool sampleRun([[maybe_unused]] const uint32_t* rows, [[maybe_unused]] int stride,
-               [[maybe_unused]] int64_t u, [[maybe_unused]] int64_t v, [[maybe_unused]] int64_t du,
-               [[maybe_unused]] int64_t dv, [[maybe_unused]] int lastX, [[maybe_unused]] int lastY,
-               [[maybe_unused]] uint32_t* out, [[maybe_unused]] int n) {
-#ifdef QB_HAVE_AVX2_BLEND
-    auto fits = [n](int64_t from, int64_t step) {
-        int64_t to = from + step * (n + 8);
-        constexpr int64_t kLimit = int64_t{1} << 30;
-        return from > -kLimit && from < kLimit && to > -kLimit && to < kLimit;
-    };
-    if (n >= 8 && haveAvx2() && fits(u, du) && fits(v, dv)) {
-        sampleRunAvx2(rows, stride, static_cast<int32_t>(u), static_cast<int32_t>(v),
-                      static_cast<int32_t>(du), static_cast<int32_t>(dv), lastX, lastY, out, n);
-        return true;
-    }
-#endif
-    return false;
-}
-
 // Pixels [x0, x1) of the row `r` of a turned copy of RGBA rows (`stride` pixels apart),
 // untinted.
 void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const uint32_t* rows,
@@ -866,17 +809,8 @@ void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const ui
     int from = std::clamp(r.from, x0, x1), to = std::clamp(r.to, from, x1);
     std::fill(out, out + (from - x0), 0u);
     std::fill(out + (to - x0), out + (x1 - x0), 0u);
-    int64_t u = r.u + (from - r.from) * t.du, v = r.v + (from - r.from) * t.dv;
-    uint32_t* px = out + (from - x0);
-    const int n = to - from;
-    if (sampleRun(rows, stride, u, v, t.du, t.dv, t.lastX, t.lastY, px, n)) {
-        return;
-    }
-    for (int i = 0; i < n; ++i, u += t.du, v += t.dv) {
-        px[i] =
-            rows[static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, t.lastY)) * stride +
-                 static_cast<size_t>(std::clamp(static_cast<int>(u >> 16), 0, t.lastX))];
-    }
+    sampleTurnedRun({rows, stride, t.lastX, t.lastY, t.du, t.dv}, r.u + (from - r.from) * t.du,
+                    r.v + (from - r.from) * t.dv, out + (from - x0), to - from);
 }
 
 }  // namespace
