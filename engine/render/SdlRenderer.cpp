@@ -1418,6 +1418,26 @@ int SdlRenderer::wayOf(bool scaled, Color4 color) {
            (color.a != 255 ? 4 : 0);
 }
 
+namespace {
+
+// The first of a texture's kept copies that `fits`, looked for first at `hint`, where one was
+// found last (and left there for the next time).
+template <class Copies, class Fits>
+auto findHinted(Copies& copies, uint16_t& hint, Fits fits) -> decltype(copies[0].get()) {
+    if (hint < copies.size() && fits(*copies[hint])) {
+        return copies[hint].get();
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (fits(*copies[i])) {
+            hint = static_cast<uint16_t>(i);
+            return copies[i].get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, int flip,
                                         Color4 color, bool scaled) {
     const bool plain = flip == SDL_FLIP_NONE && color == Color4{255, 255, 255, 255};
@@ -1431,14 +1451,8 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
         uint16_t& hint = tex.keptHints[(static_cast<uint32_t>(src.x) * 0x9E3779B1u +
                                         static_cast<uint32_t>(src.y) * 0x85EBCA77u) >>
                                        26];
-        if (hint < tex.kept.size() && fits(*tex.kept[hint])) {
-            return tex.kept[hint].get();
-        }
-        for (size_t i = 0; i < tex.kept.size(); ++i) {
-            if (fits(*tex.kept[i])) {
-                hint = static_cast<uint16_t>(i);
-                return tex.kept[i].get();
-            }
+        if (Kept* k = findHinted(tex.kept, hint, fits)) {
+            return k;
         }
         bool due = flip != SDL_FLIP_NONE;
         if (!due) {
@@ -1475,14 +1489,8 @@ SdlRenderer::Kept* SdlRenderer::keptFor(SdlTexture& tex, const SDL_Rect& src, in
     }
     auto twin = [way](const Kept& k) { return k.kind == Kept::Kind::Twin && k.way == way; };
     uint16_t& hint = tex.twinHints[static_cast<size_t>(way)];
-    if (hint < tex.kept.size() && twin(*tex.kept[hint])) {
-        return tex.kept[hint].get();
-    }
-    for (size_t i = 0; i < tex.kept.size(); ++i) {
-        if (twin(*tex.kept[i])) {
-            hint = static_cast<uint16_t>(i);
-            return tex.kept[i].get();
-        }
+    if (Kept* k = findHinted(tex.kept, hint, twin)) {
+        return k;
     }
     return keepTwin(tex, way);
 }

@@ -78,22 +78,23 @@ protected:
     struct Scene1 {
         RefPtr<Scene> scene;
         std::function<void(int)> step;
+        // A sprite of the picture at `at`, on top of the scene.
+        RefPtr<Sprite> add(const char* path, Vec2 at = {}) const {
+            auto sp = Sprite::create(path);
+            sp->setPosition(at);
+            scene->addChild(sp);
+            return sp;
+        }
     };
     static Scene1 make() {
         Scene1 s{Scene::create(), nullptr};
-        auto add = [&s](const char* path, Vec2 at) {
-            auto sp = Sprite::create(path);
-            sp->setPosition(at);
-            s.scene->addChild(sp);
-            return sp;
-        };
-        add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
-        auto parts = add("parts.png", {30, 24});
-        auto mover = add("arrow.png", {8, 10});
-        add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
-        auto mirrored = add("arrow.png", {50, 36});
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
+        auto parts = s.add("parts.png", {30, 24});
+        auto mover = s.add("arrow.png", {8, 10});
+        s.add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
+        auto mirrored = s.add("arrow.png", {50, 36});
         mirrored->setFlipX(true);
-        add("arrow.png", {52, 8});  // clear of the mover: composed once it has stayed
+        s.add("arrow.png", {52, 8});  // clear of the mover: composed once it has stayed
         s.step = [parts, mover](int f) {
             mover->setPositionX(8 + f % 20);
             // Still for a while, then it moves: what was composed must give way.
@@ -107,18 +108,13 @@ protected:
     // and a panel that move too, partly out of the window at times.
     static Scene1 makeBlends() {
         Scene1 s{Scene::create(), nullptr};
-        auto add = [&s](const char* path) {
-            auto sp = Sprite::create(path);
-            s.scene->addChild(sp);
-            return sp;
-        };
-        auto bg = add("bg.png");
-        auto panel = add("panel.png");
-        auto moving = add("glass.png");
-        auto swelling = add("glass.png");
-        auto stretched = add("glass.png");
+        auto bg = s.add("bg.png");
+        auto panel = s.add("panel.png");
+        auto moving = s.add("glass.png");
+        auto swelling = s.add("glass.png");
+        auto stretched = s.add("glass.png");
         stretched->setScale(1.7f, 0.6f);
-        auto over = add("parts.png");
+        auto over = s.add("parts.png");
         s.step = [=](int f) {
             bg->setPosition({kWidth / 2.0f + static_cast<float>(f % 3), kHeight / 2.0f});
             panel->setPosition({static_cast<float>(f % 80) - 8, 20});
@@ -135,17 +131,11 @@ protected:
     // hidden for a while: the kept picture holds through their comings and goings.
     static Scene1 makeComings() {
         Scene1 s{Scene::create(), nullptr};
-        auto add = [&s](const char* path, Vec2 at) {
-            auto sp = Sprite::create(path);
-            sp->setPosition(at);
-            s.scene->addChild(sp);
-            return sp;
-        };
-        add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
-        add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
-        add("parts.png", {30, 24});
-        auto leaving = add("arrow.png", {8, 40});
-        auto hidden = add("arrow.png", {8, 10});
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
+        s.add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
+        s.add("parts.png", {30, 24});
+        auto leaving = s.add("arrow.png", {8, 40});
+        auto hidden = s.add("arrow.png", {8, 10});
         s.step = [leaving, hidden](int f) {
             bool out = f >= 45 && f < 90;
             leaving->setPositionX(out ? -20.0f - static_cast<float>(f % 3) : 8.0f + f % 4);
@@ -266,19 +256,14 @@ TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
 TEST_F(CullingTest, TurnedPicturesBlendedFromTheirPictureChangeNoPixel) {
     auto make = [] {
         Scene1 s{Scene::create(), nullptr};
-        auto add = [&s](const char* path) {
-            auto sp = Sprite::create(path);
-            s.scene->addChild(sp);
-            return sp;
-        };
-        add("bg.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});
-        add("veil.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});  // worth composing
-        auto settles = add("glass.png");
-        auto edge = add("glass.png");
+        s.add("bg.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});
+        s.add("veil.png")->setPosition({kWidth / 2.0f, kHeight / 2.0f});  // worth composing
+        auto settles = s.add("glass.png");
+        auto edge = s.add("glass.png");
         edge->setScale(1.6f);
-        auto tinted = add("glass.png");
+        auto tinted = s.add("glass.png");
         tinted->setColor({200, 120, 250});
-        auto over = add("parts.png");
+        auto over = s.add("parts.png");
         s.step = [=](int f) {
             edge->setPosition({6, 14});
             edge->setRotation(4.3f * static_cast<float>(f));
