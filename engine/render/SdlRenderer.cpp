@@ -9,11 +9,6 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define QB_HAVE_AVX2_BLEND 1
-#endif
-
 #include "engine/core/Log.h"
 #include "engine/render/FrameBlend.h"
 #include "engine/render/FrameCopy.h"
@@ -1707,13 +1702,9 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
     }
     k->lastUsed = frame_;
     const bool white = color == Color4{255, 255, 255, 255};
-#ifdef QB_HAVE_AVX2_BLEND
     // Into the headless frame it is blended straight from the part (see blendIntoFrame).
     const bool straight =
         blendsItself_ && surface_ && !passTarget_ && white && !tex.argb && haveAvx2();
-#else
-    const bool straight = false;
-#endif
     bool same = k->size == size && k->mods == color && k->box == box && k->q.a == q.a &&
                 k->q.b == q.b && k->q.c == q.c && k->q.d == q.d && k->q.tx == q.tx &&
                 k->q.ty == q.ty;
