@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/audio/SdlMixerAudio.h"
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
@@ -45,7 +47,8 @@ class BadAssets : public testing::Test {
 protected:
     void SetUp() override {
         previousRoot_ = assets::root();
-        root_ = fs::path(testing::TempDir()) / "qb_bad_assets";
+        // A folder of this process's own: two builds' tests may run at once.
+        root_ = fs::path(testing::TempDir()) / ("qb_bad_assets_" + std::to_string(getpid()));
     }
     void TearDown() override {
         LayoutLoader::releaseSharedState();
