@@ -301,9 +301,7 @@ TEST_F(CullingTest, TurnedPicturesBlendedFromTheirPictureChangeNoPixel) {
 TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
     auto maker = [] {
         Scene1 s{Scene::create(), nullptr};
-        auto bg = Sprite::create("bg.png");
-        bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
-        s.scene->addChild(bg);
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
         auto turning = Sprite::create("walk.png", {0, 0, 12, 8});
         turning->setPosition({30, 24});
         s.scene->addChild(turning);
@@ -342,9 +340,7 @@ TEST_F(CullingTest, CopiesWrittenOverShowWhatIsDrawnNow) {
     // The scene, and its state at frame f whatever came before.
     auto build = [] {
         Scene1 s{Scene::create(), nullptr};
-        auto bg = Sprite::create("bg.png");
-        bg->setPosition({kWidth / 2.0f, kHeight / 2.0f});
-        s.scene->addChild(bg);
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
         auto veil = Sprite::create("veil.png");  // with the background, worth composing
         veil->setPosition({kWidth / 2.0f, kHeight / 2.0f});
         s.scene->addChild(veil);
