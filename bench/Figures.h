@@ -9,6 +9,8 @@ void registerSceneBuild();
 void registerSteadyFrame();
 void registerSimulation();
 void registerLaunch();
+// The turned blend alone (not part of `make bench`).
+void registerTurnedBlend();
 
 // Modes the runner starts in processes of their own (see main.cpp).
 int runInstructionCount(const char* screen, int frames);

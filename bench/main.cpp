@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     qb::bench::registerSteadyFrame();
     qb::bench::registerSimulation();
     qb::bench::registerLaunch();
+    qb::bench::registerTurnedBlend();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -30,7 +30,6 @@ inline uint32_t pixelAt(const qb::TurnedPart& p, int64_t u, int64_t v) {
     return p.rows[sy * static_cast<size_t>(p.stride) + sx];
 }
 
-#ifdef QB_HAVE_AVX2_BLEND
 // SDL's software renderer blending a picture kept as RGBA into its frame (BGRA in memory), done
 // here with the same arithmetic, pixel for pixel: it blends a copy one to one as
 // d + (s - d) * a / 256 and the alpha as a + da * (255 - a) / 256, both cut down, a pixel of full
@@ -69,6 +68,7 @@ inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
     return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
 }
 
+#ifdef QB_HAVE_AVX2_BLEND
 __attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
     return _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
@@ -307,13 +307,6 @@ __attribute__((target("avx2"))) int sampleTurnedRunAvx2(const qb::TurnedPart& p,
     return x;
 }
 
-// The same where the steps would leave 32 bits: one pixel at a time.
-void blendTurnedRunWide(const qb::TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
-    for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {
-        out[x] = blendOne(pixelAt(p, u, v), out[x]);
-    }
-}
-
 inline uint32_t* rowOf(void* base, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
                                        static_cast<size_t>(y) * pitch);
@@ -397,7 +390,7 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
         if (stepsFit(u, p.du, n) && stepsFit(v, p.dv, n)) {
             blendTurnedRun(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
         } else {
-            blendTurnedRunWide(p, u, v, out, n);
+            qb::blendTurnedRunOneByOne(p, u, v, out, n);
         }
     }
     return true;
@@ -407,6 +400,12 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
 }
 
 namespace qb {
+
+void blendTurnedRunOneByOne(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {
+        out[x] = blendOne(pixelAt(p, u, v), out[x]);
+    }
+}
 
 void sampleTurnedRun(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
     int x = 0;

@@ -31,6 +31,11 @@ struct TurnedPart {
 // qbBlendTurnedIntoFrame blends.
 void sampleTurnedRun(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n);
 
+// The same run sampled and blended over `out` one pixel at a time in 64-bit steps, as
+// qbBlendTurnedIntoFrame blends it where its steps would leave 32 bits: the plain form every
+// faster way of blending a turned picture must match pixel for pixel.
+void blendTurnedRunOneByOne(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n);
+
 }  // namespace qb
 
 // The headless frame's translucent pictures blended by the engine, straight into the frame's
