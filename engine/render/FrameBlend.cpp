@@ -258,9 +258,9 @@ struct EightSteps {
     }
 };
 
-// Whether steps from `start` stay within 32 bits for a run of `n` (and the eight past its end).
+// Whether steps from `start` stay within 32 bits for a run of `n` (and the sixteen past its end).
 bool stepsFit(int64_t start, int64_t step, int n) {
-    int64_t end = start + step * (n + 8);
+    int64_t end = start + step * (n + 16);
     constexpr int64_t kLimit = int64_t{1} << 30;
     return start > -kLimit && start < kLimit && end > -kLimit && end < kLimit;
 }
@@ -294,6 +294,120 @@ __attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int
                                    out + done + x8, lanes);
         }
     }
+}
+
+// The same with AVX-512, sixteen pixels a step, where the processor has it: the arithmetic of
+// blendFour and mixEight (unblended picture RGBA, frame BGRA) on registers twice as wide, the
+// run's last few written through a mask. The eight places of each half are still picked one by
+// one (a gather of sixteen is slower here too); what the wider steps save is the blending's
+// instructions, about a fifth of the run's time.
+#define QB_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12's AVX-512 header fills the unused lanes of its plain forms from a register it leaves
+// undefined on purpose, and then warns of it wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+QB_TARGET_AVX512 inline __m512i everyLane(const uint8_t (&bytes)[16]) {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// Four pixels of each quarter, a channel a 16-bit lane, `s16` in the frame's order.
+QB_TARGET_AVX512 inline __m512i blendFourOfEach(__m512i s16, __m512i d16) {
+    static constexpr uint8_t kSpreadAlpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
+                                                 14, 15, 14, 15, 14, 15, 14, 15};
+    static constexpr uint8_t kFrameWeights[16] = {0, 1, 0, 1, 0, 1, 255, 0,
+                                                  0, 1, 0, 1, 0, 1, 255, 0};
+    constexpr __mmask32 kAlphaLanes = 0x88888888u;
+    __m512i a = _mm512_shuffle_epi8(s16, everyLane(kSpreadAlpha));
+    __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(256));
+    __m512i wd = _mm512_sub_epi16(everyLane(kFrameWeights), a);
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(d16, wd), _mm512_mullo_epi16(sa, a)), 8);
+}
+
+QB_TARGET_AVX512 inline __m512i mixSixteen(__m512i s, __m512i d) {
+    static constexpr uint8_t kFrameOrder[16] = {2,  1, 0, 3,  6,  5,  4,  7,
+                                                10, 9, 8, 11, 14, 13, 12, 15};
+    const __m512i z = _mm512_setzero_si512();
+    __m512i sw = _mm512_shuffle_epi8(s, everyLane(kFrameOrder));
+    __m512i mixed = _mm512_packus_epi16(
+        blendFourOfEach(_mm512_unpacklo_epi8(sw, z), _mm512_unpacklo_epi8(d, z)),
+        blendFourOfEach(_mm512_unpackhi_epi8(sw, z), _mm512_unpackhi_epi8(d, z)));
+    // As for eight: a pixel of full alpha copied, one of none left as it was.
+    const __m512i full = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    mixed = _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(s, full), mixed, sw);
+    return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(s, full), mixed, d);
+}
+
+// Sixteen steps of the sampling, as EightSteps.
+struct SixteenSteps {
+    __m512i vu, vv, du16, dv16, maxX, maxY, across;
+
+    QB_TARGET_AVX512 SixteenSteps(const qb::TurnedPart& p, int32_t u, int32_t v) {
+        const auto du = static_cast<int32_t>(p.du), dv = static_cast<int32_t>(p.dv);
+        const __m512i steps =
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        vu = _mm512_add_epi32(_mm512_set1_epi32(u),
+                              _mm512_mullo_epi32(steps, _mm512_set1_epi32(du)));
+        vv = _mm512_add_epi32(_mm512_set1_epi32(v),
+                              _mm512_mullo_epi32(steps, _mm512_set1_epi32(dv)));
+        du16 = _mm512_set1_epi32(du * 16);
+        dv16 = _mm512_set1_epi32(dv * 16);
+        maxX = _mm512_set1_epi32(p.lastX);
+        maxY = _mm512_set1_epi32(p.lastY);
+        across = _mm512_set1_epi32(p.stride);
+    }
+    QB_TARGET_AVX512 __m512i next() {
+        const __m512i z = _mm512_setzero_si512();
+        __m512i sx = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(vu, 16), z), maxX);
+        __m512i sy = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(vv, 16), z), maxY);
+        vu = _mm512_add_epi32(vu, du16);
+        vv = _mm512_add_epi32(vv, dv16);
+        return _mm512_add_epi32(_mm512_mullo_epi32(sy, across), sx);
+    }
+};
+
+// blendTurnedRun sixteen at a time: a stretch picked into the buffer, then blended from it.
+QB_TARGET_AVX512 void blendTurnedRunSixteen(const qb::TurnedPart& p, int32_t u, int32_t v,
+                                            uint32_t* out, int n) {
+    SixteenSteps steps(p, u, v);
+    constexpr int kStretch = 128;
+    alignas(64) uint32_t picked[kStretch];
+    for (int done = 0; done < n; done += kStretch) {
+        const int m = std::min(n - done, kStretch);
+        for (int x = 0; x < m; x += 16) {
+            const __m512i at = steps.next();
+            pickEight(p.rows, _mm512_castsi512_si256(at), picked + x);
+            pickEight(p.rows, _mm512_extracti64x4_epi64(at, 1), picked + x + 8);
+        }
+        uint32_t* to = out + done;
+        int x = 0;
+        for (; x + 16 <= m; x += 16) {
+            _mm512_storeu_si512(
+                to + x, mixSixteen(_mm512_load_si512(picked + x), _mm512_loadu_si512(to + x)));
+        }
+        if (x < m) {
+            const auto lanes = static_cast<__mmask16>((1u << (m - x)) - 1);
+            _mm512_mask_storeu_epi32(
+                to + x, lanes,
+                mixSixteen(_mm512_load_si512(picked + x), _mm512_maskz_loadu_epi32(lanes, to + x)));
+        }
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool avx512Allowed = true;
+
+bool haveAvx512() {
+    static const bool have =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return have && avx512Allowed;
 }
 
 // The same sampling without blending, eight at a time while eight are left.
@@ -378,6 +492,7 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
         return false;
     }
     const qb::TurnedPart& p = *part;
+    const bool wide = haveAvx512();
     for (int y = 0; y < dst.h && y < src.h; ++y) {
         const qb::TurnedRun& r = rows[src.y + y];
         const int from = std::max(r.from, src.x), to = std::min(r.to, src.x + src.w);
@@ -388,7 +503,12 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
         uint32_t* out = rowOf(frame, framePitch, dst.y + y) + dst.x + (from - src.x);
         const int n = to - from;
         if (stepsFit(u, p.du, n) && stepsFit(v, p.dv, n)) {
-            blendTurnedRun(p, static_cast<int32_t>(u), static_cast<int32_t>(v), out, n);
+            const auto u32 = static_cast<int32_t>(u), v32 = static_cast<int32_t>(v);
+            if (wide) {
+                blendTurnedRunSixteen(p, u32, v32, out, n);
+            } else {
+                blendTurnedRun(p, u32, v32, out, n);
+            }
         } else {
             qb::blendTurnedRunOneByOne(p, u, v, out, n);
         }
@@ -400,6 +520,12 @@ extern "C" bool qbBlendTurnedIntoFrame([[maybe_unused]] const qb::TurnedPart* pa
 }
 
 namespace qb {
+
+void allowAvx512([[maybe_unused]] bool allowed) {
+#ifdef QB_HAVE_AVX2_BLEND
+    avx512Allowed = allowed;
+#endif
+}
 
 void blendTurnedRunOneByOne(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, int n) {
     for (int x = 0; x < n; ++x, u += p.du, v += p.dv) {

@@ -44,8 +44,9 @@ struct Picture {
 
 // Runs of a turned picture blended by the frame call against the same runs blended one pixel at
 // a time: every angle's steps, scales that shrink and grow, runs that start or end past any edge
-// of the part (their steps take the edge), and lengths around the steps of eight and the
-// stretches the call works in. The frame's pixels beside each run stay as they were.
+// of the part (their steps take the edge), and lengths around the steps of eight and sixteen and
+// the stretches the call works in; with the processor's widest steps and with eight a step. The
+// frame's pixels beside each run stay as they were.
 TEST(FrameBlendTest, TurnedRunsBlendAsOnePixelAtATime) {
     struct Case {
         const char* what;
@@ -73,42 +74,47 @@ TEST(FrameBlendTest, TurnedRunsBlendAsOnePixelAtATime) {
         {"grown, long and slow", 11, 9.5, 0.1, 0.1, 300},
     };
     const Picture picture;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const double th = c.degrees * std::numbers::pi / 180;
-        TurnedPart part{picture.pixels.data(),
-                        Picture::kStride,
-                        Picture::kWidth - 1,
-                        Picture::kHeight - 1,
-                        std::llround(std::cos(th) / c.scale * 65536),
-                        std::llround(std::sin(th) / c.scale * 65536)};
-        // Three rows of the run, each starting a little further on, into a frame a few pixels
-        // wider than the run on either side.
-        constexpr int kRows = 3, kBeside = 5;
-        const int width = c.length + 2 * kBeside;
-        std::vector<TurnedRun> rows;
-        for (int y = 0; y < kRows; ++y) {
-            rows.push_back({0, c.length, std::llround((c.u + 0.37 * y) * 65536),
-                            std::llround((c.v + 0.61 * y) * 65536)});
-        }
-        std::mt19937 random(static_cast<unsigned>(c.length));
-        std::vector<uint32_t> frame(static_cast<size_t>(width) * kRows);
-        for (uint32_t& px : frame) {
-            px = random();
-        }
-        std::vector<uint32_t> expected = frame;
-        for (int y = 0; y < kRows; ++y) {
-            blendTurnedRunOneByOne(part, rows[y].u, rows[y].v, &expected[y * width + kBeside],
-                                   c.length);
-        }
-        if (!qbBlendTurnedIntoFrame(&part, rows.data(), {0, 0, c.length, kRows}, frame.data(),
-                                    width * 4, {kBeside, 0, c.length, kRows})) {
-            GTEST_SKIP() << "the processor cannot blend turned pictures itself";
-        }
-        for (int i = 0; i < width * kRows; ++i) {
-            ASSERT_EQ(frame[i], expected[i]) << "row " << i / width << ", pixel " << i % width;
+    for (bool wide : {true, false}) {
+        allowAvx512(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wide ? "" : ", eight a step"));
+            const double th = c.degrees * std::numbers::pi / 180;
+            TurnedPart part{picture.pixels.data(),
+                            Picture::kStride,
+                            Picture::kWidth - 1,
+                            Picture::kHeight - 1,
+                            std::llround(std::cos(th) / c.scale * 65536),
+                            std::llround(std::sin(th) / c.scale * 65536)};
+            // Three rows of the run, each starting a little further on, into a frame a few pixels
+            // wider than the run on either side.
+            constexpr int kRows = 3, kBeside = 5;
+            const int width = c.length + 2 * kBeside;
+            std::vector<TurnedRun> rows;
+            for (int y = 0; y < kRows; ++y) {
+                rows.push_back({0, c.length, std::llround((c.u + 0.37 * y) * 65536),
+                                std::llround((c.v + 0.61 * y) * 65536)});
+            }
+            std::mt19937 random(static_cast<unsigned>(c.length));
+            std::vector<uint32_t> frame(static_cast<size_t>(width) * kRows);
+            for (uint32_t& px : frame) {
+                px = random();
+            }
+            std::vector<uint32_t> expected = frame;
+            for (int y = 0; y < kRows; ++y) {
+                blendTurnedRunOneByOne(part, rows[y].u, rows[y].v, &expected[y * width + kBeside],
+                                       c.length);
+            }
+            if (!qbBlendTurnedIntoFrame(&part, rows.data(), {0, 0, c.length, kRows}, frame.data(),
+                                        width * 4, {kBeside, 0, c.length, kRows})) {
+                allowAvx512(true);
+                GTEST_SKIP() << "the processor cannot blend turned pictures itself";
+            }
+            for (int i = 0; i < width * kRows; ++i) {
+                ASSERT_EQ(frame[i], expected[i]) << "row " << i / width << ", pixel " << i % width;
+            }
         }
     }
+    allowAvx512(true);
 }
 
 }  // namespace
