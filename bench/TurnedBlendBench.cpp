@@ -92,7 +92,8 @@ Turned turnedLight(const std::vector<uint32_t>& sheet, double degrees, double sc
     return t;
 }
 
-void turnedBlend(benchmark::State& state, double scale) {
+void turnedBlend(benchmark::State& state, double scale, bool eightAStep) {
+    allowAvx512(!eightAStep);
     const std::vector<uint32_t> sheet = lightSheet();
     std::vector<Turned> turns;
     double pixels = 0;
@@ -124,16 +125,23 @@ void turnedBlend(benchmark::State& state, double scale) {
         state.counters["ns_per_pixel"] = result.subjectSeconds * 1e9 / (pixels / kAngles);
         state.counters["pixels"] = pixels / kAngles;
     }
+    allowAvx512(true);
 }
 
 }  // namespace
 
 void registerTurnedBlend() {
-    // The light as the overlay turns it, and the same shrunk and grown.
-    for (double scale : {1.0, 0.5, 1.4}) {
-        std::string name = "kernel/turned_blend/scale_" + std::to_string(scale).substr(0, 3);
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [scale](benchmark::State& s) { turnedBlend(s, scale); })
+    // The light as the overlay turns it, and the same shrunk and grown; the first also eight
+    // pixels a step, as on a processor without AVX-512.
+    struct Way {
+        double scale;
+        bool eightAStep;
+    };
+    for (Way w : {Way{1.0, false}, Way{0.5, false}, Way{1.4, false}, Way{1.0, true}}) {
+        std::string name = "kernel/turned_blend/scale_" + std::to_string(w.scale).substr(0, 3) +
+                           (w.eightAStep ? "_eight_a_step" : "");
+        benchmark::RegisterBenchmark(
+            name.c_str(), [w](benchmark::State& s) { turnedBlend(s, w.scale, w.eightAStep); })
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);

@@ -216,6 +216,14 @@ __attribute__((target("avx2"))) void fillRow(uint32_t* out, int n, uint32_t add,
 
 // The eight pixels of `rows` at the places `at` (not negative), into `out`: the places taken
 // out of the register two at a time (a little faster than through memory).
+// GCC's straight-line vectoriser would turn their eight stores into a register built lane by lane
+// from the loads and stored whole, two instructions a pixel more: the functions that pick are
+// compiled without it (a tenth faster).
+#if defined(__GNUC__) && !defined(__clang__)
+#define QB_PICKS_AS_WRITTEN __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define QB_PICKS_AS_WRITTEN
+#endif
 __attribute__((target("avx2"))) inline void pickEight(const uint32_t* rows, __m256i at,
                                                       uint32_t* out) {
     const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
@@ -270,8 +278,9 @@ bool stepsFit(int64_t start, int64_t step, int n) {
 // out together and the pixels then picked one by one (faster than a gather here) into a buffer
 // that stays in the first cache, then blended from it, every pixel worked out (picking straight
 // into a register to blend was slower). Steps that fall outside the part take its edge.
-__attribute__((target("avx2"))) void blendTurnedRun(const qb::TurnedPart& p, int32_t u, int32_t v,
-                                                    uint32_t* out, int n) {
+__attribute__((target("avx2"))) QB_PICKS_AS_WRITTEN void blendTurnedRun(const qb::TurnedPart& p,
+                                                                        int32_t u, int32_t v,
+                                                                        uint32_t* out, int n) {
     EightSteps steps(p, u, v);
     constexpr int kStretch = 128;
     alignas(32) uint32_t picked[kStretch];
@@ -371,8 +380,8 @@ struct SixteenSteps {
 };
 
 // blendTurnedRun sixteen at a time: a stretch picked into the buffer, then blended from it.
-QB_TARGET_AVX512 void blendTurnedRunSixteen(const qb::TurnedPart& p, int32_t u, int32_t v,
-                                            uint32_t* out, int n) {
+QB_TARGET_AVX512 QB_PICKS_AS_WRITTEN void blendTurnedRunSixteen(const qb::TurnedPart& p, int32_t u,
+                                                                int32_t v, uint32_t* out, int n) {
     SixteenSteps steps(p, u, v);
     constexpr int kStretch = 128;
     alignas(64) uint32_t picked[kStretch];
@@ -411,8 +420,9 @@ bool haveAvx512() {
 }
 
 // The same sampling without blending, eight at a time while eight are left.
-__attribute__((target("avx2"))) int sampleTurnedRunAvx2(const qb::TurnedPart& p, int32_t u,
-                                                        int32_t v, uint32_t* out, int n) {
+__attribute__((target("avx2"))) QB_PICKS_AS_WRITTEN int sampleTurnedRunAvx2(const qb::TurnedPart& p,
+                                                                            int32_t u, int32_t v,
+                                                                            uint32_t* out, int n) {
     EightSteps steps(p, u, v);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
