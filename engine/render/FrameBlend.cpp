@@ -379,30 +379,40 @@ struct SixteenSteps {
     }
 };
 
-// blendTurnedRun sixteen at a time: a stretch picked into the buffer, then blended from it.
+QB_TARGET_AVX512 inline void pickSixteen(const uint32_t* rows, __m512i at, uint32_t* out) {
+    pickEight(rows, _mm512_castsi512_si256(at), out);
+    pickEight(rows, _mm512_extracti64x4_epi64(at, 1), out + 8);
+}
+
+// blendTurnedRun sixteen at a time, the picking kept eight sixteens ahead of the blending in a
+// ring that stays in the first cache: a sixteen is read back whole only once its sixteen stores
+// have long been done (read back sooner, the read waits for them), and the picks' loads and
+// stores overlap the blending's arithmetic (a little faster than picking a stretch, then
+// blending it).
 QB_TARGET_AVX512 QB_PICKS_AS_WRITTEN void blendTurnedRunSixteen(const qb::TurnedPart& p, int32_t u,
                                                                 int32_t v, uint32_t* out, int n) {
     SixteenSteps steps(p, u, v);
-    constexpr int kStretch = 128;
-    alignas(64) uint32_t picked[kStretch];
-    for (int done = 0; done < n; done += kStretch) {
-        const int m = std::min(n - done, kStretch);
-        for (int x = 0; x < m; x += 16) {
-            const __m512i at = steps.next();
-            pickEight(p.rows, _mm512_castsi512_si256(at), picked + x);
-            pickEight(p.rows, _mm512_extracti64x4_epi64(at, 1), picked + x + 8);
+    constexpr int kRing = 16, kAhead = 8;
+    alignas(64) uint32_t ring[kRing * 16];
+    const int groups = (n + 15) / 16;
+    int picked = 0;
+    for (; picked < std::min(kAhead, groups); ++picked) {
+        pickSixteen(p.rows, steps.next(), ring + (picked % kRing) * 16);
+    }
+    for (int g = 0; g < groups; ++g) {
+        if (picked < groups) {
+            pickSixteen(p.rows, steps.next(), ring + (picked % kRing) * 16);
+            ++picked;
         }
-        uint32_t* to = out + done;
-        int x = 0;
-        for (; x + 16 <= m; x += 16) {
-            _mm512_storeu_si512(
-                to + x, mixSixteen(_mm512_load_si512(picked + x), _mm512_loadu_si512(to + x)));
-        }
-        if (x < m) {
-            const auto lanes = static_cast<__mmask16>((1u << (m - x)) - 1);
-            _mm512_mask_storeu_epi32(
-                to + x, lanes,
-                mixSixteen(_mm512_load_si512(picked + x), _mm512_maskz_loadu_epi32(lanes, to + x)));
+        // The last few of the run too are picked as sixteen (the steps past its end stay in
+        // the part), only its own blended.
+        const __m512i s = _mm512_load_si512(ring + (g % kRing) * 16);
+        uint32_t* to = out + g * 16;
+        if (n - g * 16 >= 16) {
+            _mm512_storeu_si512(to, mixSixteen(s, _mm512_loadu_si512(to)));
+        } else {
+            const auto lanes = static_cast<__mmask16>((1u << (n - g * 16)) - 1);
+            _mm512_mask_storeu_epi32(to, lanes, mixSixteen(s, _mm512_maskz_loadu_epi32(lanes, to)));
         }
     }
 }
