@@ -41,10 +41,6 @@ inline uint32_t toFrameOrder(uint32_t s) {
     return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
 }
 
-inline uint32_t div255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;  // x / 255 for every x up to 255 * 255
-}
-
 inline uint32_t blendOne(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24;
     if (a == 255) {
@@ -60,6 +56,11 @@ inline uint32_t blendOne(uint32_t s, uint32_t d) {
     return ((a + (((d >> 24) * (255 - a)) >> 8)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
 }
 
+#ifdef QB_HAVE_AVX2_BLEND
+inline uint32_t div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;  // x / 255 for every x up to 255 * 255
+}
+
 inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24, na = 255 - a;
     auto mix = [&](int from, int to) {
@@ -68,7 +69,6 @@ inline uint32_t blendOneScaled(uint32_t s, uint32_t d) {
     return ((a + div255((d >> 24) * na)) << 24) | mix(0, 16) | mix(8, 8) | mix(16, 0);
 }
 
-#ifdef QB_HAVE_AVX2_BLEND
 __attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
     return _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
