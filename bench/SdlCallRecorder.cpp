@@ -199,8 +199,6 @@ int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, in
 int __real_SDL_RenderFillRectF(SDL_Renderer*, const SDL_FRect*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
 bool __real_qbBlendIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
-bool __real_qbBlendOverIntoFrame(const uint32_t*, int, qb::PixelRect, const uint32_t*, int,
-                                 qb::PixelRect, uint32_t*, int, qb::PixelRect);
 bool __real_qbFillIntoFrame(uint32_t*, int, qb::PixelRect, uint8_t, uint8_t, uint8_t, uint8_t);
 void __real_qbCopyIntoFrame(const uint32_t*, int, qb::PixelRect, uint32_t*, int, qb::PixelRect);
 bool __real_qbBlendTurnedIntoFrame(const qb::TurnedPart*, const qb::TurnedRun*, qb::PixelRect,
@@ -428,17 +426,6 @@ bool __wrap_qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::Pixe
                              uint32_t* frame, int framePitch, qb::PixelRect dst) {
     return recordFrameWrite(src, dst, [&] {
         return __real_qbBlendIntoFrame(picture, picturePitch, src, frame, framePitch, dst);
-    });
-}
-
-// A picture blended over the kept picture of the frame writes its box the same way (the frame's
-// copy of the kept picture leaves that box out).
-bool __wrap_qbBlendOverIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
-                                 const uint32_t* under, int underPitch, qb::PixelRect at,
-                                 uint32_t* frame, int framePitch, qb::PixelRect dst) {
-    return recordFrameWrite(src, dst, [&] {
-        return __real_qbBlendOverIntoFrame(picture, picturePitch, src, under, underPitch, at, frame,
-                                           framePitch, dst);
     });
 }
 

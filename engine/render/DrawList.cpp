@@ -1,16 +1,10 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace qb {
 
 namespace {
-
-// Whether the two share a pixel (intersect, without making the rectangle).
-inline bool overlap(const PixelRect& a, const PixelRect& b) {
-    return (a.x < b.right()) & (b.x < a.right()) & (a.y < b.bottom()) & (b.y < a.bottom());
-}
 
 // `r` without `hole`, as up to four rectangles appended to `out`.
 void cutOut(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& out) {
@@ -41,12 +35,9 @@ DrawList::DrawList() {
     reversed_.reserve(1024);
     pieces_.reserve(1024);
     occluders_.reserve(kMostOccluders);
-    for (auto* v : {&rects_, &spare_, &runs_, &free_, &covered_}) {
+    for (auto* v : {&rects_, &spare_, &runs_}) {
         v->reserve(kMostPieces * 4);
     }
-    beneath_.reserve(1024);
-    holes_.reserve(1024);
-    fused_.reserve(2048);
     open_.reserve(128);
     nextOpen_.reserve(128);
     firstPiece_.reserve(256);
@@ -224,117 +215,6 @@ const std::vector<DrawList::Piece>& DrawList::resolve() {
         }
     }
     return pieces_;
-}
-
-PixelRect DrawList::boxOf(const Piece& p) const {
-    if (!p.whole) {
-        return p.dst;
-    }
-    const Item& it = items_[p.item];
-    return it.kind == Kind::Clear ? surface_ : intersect(it.dst, clip_);
-}
-
-const std::vector<DrawList::Piece>& DrawList::overBase(const std::vector<uint8_t>& candidate) {
-    if (pieces_.empty() || candidate.size() != pieces_.size()) {
-        return pieces_;
-    }
-    const uint32_t base = pieces_.front().item;
-    const Item& b = items_[base];
-    if (b.kind != Kind::Copy || !b.unscaled || !b.occludes || !b.opaquePicture ||
-        !b.dst.contains(clip_) || pieces_.front().whole) {
-        return pieces_;
-    }
-    auto part = [](const Piece& p, const PixelRect& r, bool over) {
-        return Piece{
-            p.item, false, {p.src.x + r.x - p.dst.x, p.src.y + r.y - p.dst.y, r.w, r.h}, r, over};
-    };
-    // `in` without the rectangles of `holes` that meet `box`, into `out` (spare_ used).
-    auto without = [this](const PixelRect& in, const PixelRect& box,
-                          const std::vector<PixelRect>& holes, std::vector<PixelRect>& out) {
-        out.assign(1, in);
-        for (const PixelRect& hole : holes) {
-            if (!overlap(hole, box)) {
-                continue;
-            }
-            spare_.clear();
-            for (const PixelRect& r : out) {
-                if (overlap(r, hole)) {
-                    cutOut(r, hole, spare_);
-                } else {
-                    spare_.push_back(r);
-                }
-            }
-            std::swap(out, spare_);
-            if (out.empty()) {
-                return;
-            }
-        }
-    };
-    // What is drawn after the base, in order (reversed_ is free once resolved). An item's pieces
-    // follow one another: each item is taken whole, by the box of its pieces, the parts of that
-    // box clear of every item drawn before it over the base blended from the base (where its
-    // picture is clear, the base's pixels are copied), the rest of its pieces over the frame.
-    std::vector<Piece>& rest = reversed_;
-    rest.clear();
-    beneath_.clear();
-    holes_.clear();
-    size_t first = 0;
-    while (first < pieces_.size() && pieces_[first].item == base) {
-        ++first;
-    }
-    for (size_t i = first, next = first; i < pieces_.size(); i = next) {
-        PixelRect box = boxOf(pieces_[i]);
-        bool over = candidate[i];
-        for (next = i + 1; next < pieces_.size() && pieces_[next].item == pieces_[i].item; ++next) {
-            PixelRect more = boxOf(pieces_[next]);
-            int x0 = std::min(box.x, more.x), y0 = std::min(box.y, more.y);
-            box = {x0, y0, std::max(box.right(), more.right()) - x0,
-                   std::max(box.bottom(), more.bottom()) - y0};
-            over = over && candidate[next];
-        }
-        if (over) {
-            without(box, box, beneath_, free_);
-            // Stretched, it cannot be cut: over the base all of it, or none.
-            if (pieces_[i].whole && !(free_.size() == 1 && free_[0] == box)) {
-                free_.clear();
-            }
-            if (free_.size() > kMostPieces) {
-                free_.clear();
-            }
-        }
-        if (!over || free_.empty()) {
-            rest.insert(rest.end(), pieces_.begin() + static_cast<ptrdiff_t>(i),
-                        pieces_.begin() + static_cast<ptrdiff_t>(next));
-        } else if (pieces_[i].whole) {
-            rest.push_back(pieces_[i]);
-            rest.back().overBase = true;
-            holes_.push_back(box);
-        } else {
-            // The box's mapping to the picture is every piece's.
-            const Piece whole{pieces_[i].item, false, pieces_[i].src, pieces_[i].dst};
-            for (const PixelRect& r : free_) {
-                rest.push_back(part(whole, r, true));
-                holes_.push_back(r);
-            }
-            for (size_t k = i; k < next; ++k) {
-                without(pieces_[k].dst, pieces_[k].dst, free_, covered_);
-                for (const PixelRect& r : covered_) {
-                    rest.push_back(part(pieces_[k], r, false));
-                }
-            }
-        }
-        beneath_.push_back(box);
-    }
-    // The base's pieces, around the holes, then the rest.
-    fused_.clear();
-    for (size_t i = 0; i < first; ++i) {
-        without(pieces_[i].dst, pieces_[i].dst, holes_, rects_);
-        for (const PixelRect& r : rects_) {
-            fused_.push_back(part(pieces_[i], r, false));
-        }
-    }
-    fused_.insert(fused_.end(), rest.begin(), rest.end());
-    return fused_;
 }
 
 }  // namespace qb

@@ -39,9 +39,6 @@ public:
         uint32_t item = 0;
         bool whole = true;
         PixelRect src, dst;
-        // Drawn over nothing of the pass but the base (see overBase): what lies beneath it is
-        // the base's own pixels, and the base's pieces leave its box out.
-        bool overBase = false;
     };
 
     DrawList();
@@ -52,14 +49,6 @@ public:
     const Item& item(uint32_t i) const { return items_[i]; }
     // What to draw, in order. The items stay until the next begin().
     const std::vector<Piece>& resolve();
-    // After resolve, where the first piece drawn is of a one-to-one copy of an opaque picture
-    // over the whole clip (the base: a frame's kept picture, or its background): the pieces
-    // that `candidate` marks (one flag a piece of resolve's) split into the parts with nothing
-    // else of the pass beneath them, marked overBase, and the rest; the base's pieces then leave
-    // out the boxes of those parts. Otherwise resolve's pieces as they were.
-    const std::vector<Piece>& overBase(const std::vector<uint8_t>& candidate);
-    // The pixels a piece of this list draws into (a whole item: its box within the clip).
-    PixelRect boxOf(const Piece& p) const;
     // After resolve: opaque items cover the whole surface (nothing of what was there before the
     // pass shows through).
     bool coversSurface() const { return coversSurface_; }
@@ -90,10 +79,6 @@ private:
     std::vector<uint32_t> firstPiece_, pieceCount_;
     std::vector<Piece> pieces_;
     std::vector<PixelRect> rects_, spare_, runs_;
-    // overBase's: the boxes drawn so far over the base, a piece's parts with nothing beneath
-    // and the rest of it, the boxes the base leaves out, and the pieces it gives.
-    std::vector<PixelRect> beneath_, free_, covered_, holes_;
-    std::vector<Piece> fused_;
     struct Open {
         int a, b, since;
     };

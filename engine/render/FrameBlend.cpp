@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -123,27 +122,21 @@ __attribute__((target("avx2"))) inline __m256i toFrameOrder(__m256i s) {
     return _mm256_shuffle_epi8(s, order);
 }
 
-// Eight pixels `s` (RGBA) over the eight at `under` (the frame's order), written to `at`: in
-// place when `Over` is false (`under` is `at`), else over the kept picture's pixels beneath. Most
-// runs of a picture are all clear (what is beneath stays, or is copied) or all opaque (copied).
-template <bool Scaled, bool Over = false>
-__attribute__((target("avx2"))) inline void blendEight(__m256i s, const uint32_t* under,
-                                                       uint32_t* at) {
+// Eight pixels `s` (RGBA) over the eight at `at` (the frame's order), in place. Most runs of a
+// picture are all clear (the frame is left as it is) or all opaque (copied).
+template <bool Scaled>
+__attribute__((target("avx2"))) inline void blendEight(__m256i s, uint32_t* at) {
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    auto* where = reinterpret_cast<__m256i*>(at);
-    const auto* beneath = reinterpret_cast<const __m256i*>(under);
     if (_mm256_testz_si256(s, alphaBytes)) {
-        if constexpr (Over) {
-            _mm256_storeu_si256(where, _mm256_loadu_si256(beneath));
-        }
         return;
     }
     __m256i sw = toFrameOrder(s);
+    auto* where = reinterpret_cast<__m256i*>(at);
     if (_mm256_testc_si256(s, alphaBytes)) {
         _mm256_storeu_si256(where, sw);
         return;
     }
-    _mm256_storeu_si256(where, mixEight<Scaled>(s, sw, _mm256_loadu_si256(beneath)));
+    _mm256_storeu_si256(where, mixEight<Scaled>(s, sw, _mm256_loadu_si256(where)));
 }
 
 // The same with every pixel worked out, no test for a run all clear or all opaque: a turned
@@ -164,46 +157,20 @@ __attribute__((target("avx2"))) inline void blendEightAlways(__m256i s, uint32_t
     }
 }
 
-// `s` over the row `under`, into the row `out` (in place unless `Over`).
-template <bool Over>
-__attribute__((target("avx2"))) void blendRow(const uint32_t* s, const uint32_t* under,
-                                              uint32_t* out, int n) {
+// `s` over the row `out`, in place.
+__attribute__((target("avx2"))) void blendRow(const uint32_t* s, uint32_t* out, int n) {
     int x = 0;
-    if constexpr (Over) {
-        // Where the picture is clear the pixels beneath are copied, a run of clear eights at a
-        // time by the C library's copy (the eights one by one were slower than copying them
-        // first and blending over the copy).
-        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        int clearFrom = 0;
-        for (; x + 8 <= n; x += 8) {
-            __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-            if (_mm256_testz_si256(s8, alphaBytes)) {
-                continue;
-            }
-            if (clearFrom < x) {
-                std::memcpy(out + clearFrom, under + clearFrom, size_t(x - clearFrom) * 4);
-            }
-            clearFrom = x + 8;
-            blendEight<false, false>(s8, under + x, out + x);
-        }
-        if (clearFrom < x) {
-            std::memcpy(out + clearFrom, under + clearFrom, size_t(x - clearFrom) * 4);
-        }
-    } else {
-        for (; x + 8 <= n; x += 8) {
-            blendEight<false>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), out + x,
-                              out + x);
-        }
+    for (; x + 8 <= n; x += 8) {
+        blendEight<false>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), out + x);
     }
     for (; x < n; ++x) {
-        out[x] = blendOne(s[x], under[x]);
+        out[x] = blendOne(s[x], out[x]);
     }
 }
 
 // A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
-template <bool Over>
 __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
-                                                    const uint32_t* under, uint32_t* out, int n) {
+                                                    uint32_t* out, int n) {
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         // Picked one by one: faster than a gather here.
@@ -215,10 +182,10 @@ __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t 
                               static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
                               static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
                               static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
-        blendEight<true, Over>(s8, under + x, out + x);
+        blendEight<true>(s8, out + x);
     }
     for (; x < n; ++x, pos += step) {
-        out[x] = blendOneScaled(s[pos >> 16], under[x]);
+        out[x] = blendOneScaled(s[pos >> 16], out[x]);
     }
 }
 
@@ -351,38 +318,6 @@ inline uint32_t* rowOf(void* base, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) +
                                        static_cast<size_t>(y) * pitch);
 }
-
-// `src` of a picture over `dst` of the frame, one to one or stretched; the pixels beneath are
-// the frame's own, or with `Over` those of `under` (`underPitch` bytes a row; `at` its box, as
-// large as `dst`).
-template <bool Over>
-void blendPicture(const uint32_t* picture, int picturePitch, qb::PixelRect src,
-                  const uint32_t* under, int underPitch, qb::PixelRect at, uint32_t* frame,
-                  int framePitch, qb::PixelRect dst) {
-    void* from = const_cast<uint32_t*>(picture);
-    void* beneath = const_cast<uint32_t*>(Over ? under : frame);
-    if (!Over) {
-        underPitch = framePitch;
-        at = dst;
-    }
-    if (src.w == dst.w && src.h == dst.h) {
-        for (int y = 0; y < dst.h; ++y) {
-            blendRow<Over>(rowOf(from, picturePitch, src.y + y) + src.x,
-                           rowOf(beneath, underPitch, at.y + y) + at.x,
-                           rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
-        }
-        return;
-    }
-    const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
-    const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
-    uint32_t posY = stepY / 2;
-    for (int y = 0; y < dst.h; ++y, posY += stepY) {
-        blendRowScaled<Over>(
-            rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x, stepX / 2,
-            stepX, rowOf(beneath, underPitch, at.y + y) + at.x,
-            rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
-    }
-}
 #endif
 
 }  // namespace
@@ -399,27 +334,21 @@ extern "C" bool qbBlendIntoFrame([[maybe_unused]] const uint32_t* picture,
     if (src.empty() || dst.empty()) {
         return true;
     }
-    blendPicture<false>(picture, picturePitch, src, nullptr, 0, {}, frame, framePitch, dst);
-    return true;
-#else
-    return false;
-#endif
-}
-
-extern "C" bool qbBlendOverIntoFrame(
-    [[maybe_unused]] const uint32_t* picture, [[maybe_unused]] int picturePitch,
-    [[maybe_unused]] qb::PixelRect src, [[maybe_unused]] const uint32_t* under,
-    [[maybe_unused]] int underPitch, [[maybe_unused]] qb::PixelRect at,
-    [[maybe_unused]] uint32_t* frame, [[maybe_unused]] int framePitch,
-    [[maybe_unused]] qb::PixelRect dst) {
-#ifdef QB_HAVE_AVX2_BLEND
-    if (!qb::haveAvx2()) {
-        return false;
-    }
-    if (src.empty() || dst.empty()) {
+    void* from = const_cast<uint32_t*>(picture);
+    if (src.w == dst.w && src.h == dst.h) {
+        for (int y = 0; y < dst.h; ++y) {
+            blendRow(rowOf(from, picturePitch, src.y + y) + src.x,
+                     rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+        }
         return true;
     }
-    blendPicture<true>(picture, picturePitch, src, under, underPitch, at, frame, framePitch, dst);
+    const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
+    const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
+    uint32_t posY = stepY / 2;
+    for (int y = 0; y < dst.h; ++y, posY += stepY) {
+        blendRowScaled(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
+                       stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+    }
     return true;
 #else
     return false;

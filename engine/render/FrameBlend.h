@@ -43,16 +43,6 @@ void sampleTurnedRun(const TurnedPart& p, int64_t u, int64_t v, uint32_t* out, i
 extern "C" bool qbBlendIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
                                  uint32_t* frame, int framePitch, qb::PixelRect dst);
 
-// The same over pixels kept apart from the frame rather than over the frame's own: `src` of the
-// picture over `at` of `under` (a picture in the frame's order, `underPitch` bytes a row, `at` as
-// large as `dst`), written into `dst` of the frame, every pixel of it (where the picture is clear
-// the pixels of `under`). A picture lying on nothing but the kept picture of the frame is so
-// blended from it, and the frame's copy of it leaves that box out: each pixel written once. A
-// drawing call of the frame as qbBlendIntoFrame is.
-extern "C" bool qbBlendOverIntoFrame(const uint32_t* picture, int picturePitch, qb::PixelRect src,
-                                     const uint32_t* under, int underPitch, qb::PixelRect at,
-                                     uint32_t* frame, int framePitch, qb::PixelRect dst);
-
 // A fill of colour (r, g, b) at alpha `a` (below 255) over `box` of the frame, in place, as SDL
 // 2.26's software renderer fills; false, with nothing written, where the processor cannot. A
 // drawing call of the frame as qbBlendIntoFrame is.

@@ -781,21 +781,10 @@ void SdlRenderer::flush() {
     } else {
         // The headless frame is memory of ours: pictures are blended into it here.
         ownFrame_ = blendsItself_ && software_ && surface_ && !passTarget_;
-        for (const DrawList::Piece& piece : overBase(list_.resolve())) {
-            if (base_ && piece.item == baseItem_) {
-                // The base's pieces, copied from its pixels held open for the pass.
-                qbCopyIntoFrame(basePixels_, basePitch_, piece.src,
-                                static_cast<uint32_t*>(surface_->pixels), surface_->pitch,
-                                piece.dst);
-            } else {
-                emit(draws_[piece.item], piece);
-            }
+        for (const DrawList::Piece& piece : list_.resolve()) {
+            emit(draws_[piece.item], piece);
         }
         ownFrame_ = false;
-        if (base_) {
-            SDL_UnlockTexture(base_->handle);
-            base_ = nullptr;
-        }
     }
     if (passTarget_) {
         // Opaque all over, the target is copied without blending where it is shown.
@@ -821,10 +810,8 @@ void sampleTurnedRow(const TurnSampling& t, const TurnSampling::Row& r, const ui
 
 }  // namespace
 
-bool SdlRenderer::blendable(const Draw& d, const DrawList::Piece& piece, PixelRect& src,
-                            PixelRect& dst) const {
-    if (!ownFrame_ || d.kind != Draw::Kind::Copy || !(d.color == Color4{255, 255, 255, 255}) ||
-        !haveAvx2()) {
+bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
+    if (!ownFrame_ || !(d.color == Color4{255, 255, 255, 255}) || !haveAvx2()) {
         return false;
     }
     Uint32 format = 0;
@@ -833,8 +820,7 @@ bool SdlRenderer::blendable(const Draw& d, const DrawList::Piece& piece, PixelRe
         format != SDL_PIXELFORMAT_RGBA32 || access != SDL_TEXTUREACCESS_STREAMING) {
         return false;
     }
-    src = piece.src;
-    dst = piece.dst;
+    PixelRect src = piece.src, dst = piece.dst;
     if (piece.whole) {
         src = {d.src.x, d.src.y, d.src.w, d.src.h};
         dst = {static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
@@ -843,106 +829,6 @@ bool SdlRenderer::blendable(const Draw& d, const DrawList::Piece& piece, PixelRe
         if (!list_.clip().contains(dst) || !PixelRect{0, 0, tw, th}.contains(src)) {
             return false;
         }
-    }
-    return true;
-}
-
-bool SdlRenderer::copyable(const Draw& d, const PixelRect& src, const PixelRect& dst) const {
-    if (!ownFrame_ || d.kind != Draw::Kind::Copy || !d.opaque ||
-        !(d.color == Color4{255, 255, 255, 255})) {
-        return false;
-    }
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    return SDL_QueryTexture(d.handle, &format, &access, &tw, &th) == 0 &&
-           format == surface_->format->format && access == SDL_TEXTUREACCESS_STREAMING &&
-           PixelRect{0, 0, tw, th}.contains(src) &&
-           PixelRect{0, 0, surface_->w, surface_->h}.contains(dst);
-}
-
-const std::vector<DrawList::Piece>& SdlRenderer::overBase(
-    const std::vector<DrawList::Piece>& pieces) {
-    base_ = nullptr;
-    if (!ownFrame_ || pieces.empty() || !haveAvx2()) {
-        return pieces;
-    }
-    // The base must be a picture in the frame's order that the engine copies itself, so that its
-    // pixels can be read where a picture is blended over it.
-    const DrawList::Piece& first = pieces.front();
-    const Draw& b = draws_[first.item];
-    const DrawList::Item& bi = list_.item(first.item);
-    if (first.whole || b.turned || !copyable(b, bi.src, intersect(bi.dst, list_.clip()))) {
-        return pieces;
-    }
-    overCandidates_.assign(pieces.size(), 0);
-    bool any = false;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const Draw& d = draws_[pieces[i].item];
-        PixelRect src, dst;
-        // A turned copy sampled as it is blended leaves the rest of its box as it was.
-        bool over = pieces[i].item != first.item && !d.turned && blendable(d, pieces[i], src, dst);
-        overCandidates_[i] = over;
-        any = any || over;
-    }
-    if (!any) {
-        return pieces;
-    }
-    // What SDL still holds back lands first; then the frame and the base are plain memory.
-    SDL_RenderFlush(renderer_);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(b.handle, nullptr, nullptr, &tw, &th);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
-    if (SDL_LockTexture(b.handle, &all, &pixels, &basePitch_) != 0) {
-        return pieces;
-    }
-    base_ = &b;
-    baseItem_ = first.item;
-    basePixels_ = static_cast<const uint32_t*>(pixels);
-    baseOffset_ = {bi.src.x - bi.dst.x, bi.src.y - bi.dst.y, 0, 0};
-    return list_.overBase(overCandidates_);
-}
-
-bool SdlRenderer::blendOverBase(const Draw& d, const PixelRect& src, const PixelRect& dst) {
-    // What SDL still holds back lands first; then its frame and the picture are plain memory.
-    SDL_RenderFlush(renderer_);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(d.handle, nullptr, nullptr, &tw, &th);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
-        return false;
-    }
-    const bool done = qbBlendOverIntoFrame(
-        static_cast<const uint32_t*>(pixels), pitch, src, basePixels_, basePitch_,
-        {dst.x + baseOffset_.x, dst.y + baseOffset_.y, dst.w, dst.h},
-        static_cast<uint32_t*>(surface_->pixels), surface_->pitch, dst);
-    SDL_UnlockTexture(d.handle);
-    stats_.overBase += done;
-    return done;
-}
-
-void SdlRenderer::putBaseBack(const PixelRect& box) {
-    SDL_RenderFlush(renderer_);
-    qbCopyIntoFrame(basePixels_, basePitch_,
-                    {box.x + baseOffset_.x, box.y + baseOffset_.y, box.w, box.h},
-                    static_cast<uint32_t*>(surface_->pixels), surface_->pitch, box);
-}
-
-bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
-    PixelRect src, dst;
-    const bool can = blendable(d, piece, src, dst);
-    if (piece.overBase) {
-        if (can && (src.empty() || dst.empty() || blendOverBase(d, src, dst))) {
-            return true;
-        }
-        // Not blended over the base after all: what its copy left out is put back, and the
-        // piece drawn over the frame.
-        putBaseBack(list_.boxOf(piece));
-    }
-    if (!can) {
-        return false;
     }
     if (src.empty() || dst.empty()) {
         return true;
@@ -953,8 +839,6 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     SDL_Texture* from = turn ? turn->from->handle() : d.handle;
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
     SDL_RenderFlush(renderer_);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(d.handle, nullptr, nullptr, &tw, &th);
     SDL_Rect all{0, 0, tw, th};
     void* pixels = nullptr;
     int pitch = 0;
@@ -994,13 +878,19 @@ bool SdlRenderer::fillIntoFrame(const Draw& d) {
 
 bool SdlRenderer::copyIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     // A piece is one to one, placed as SDL's own call would place it.
-    if (piece.whole || !copyable(d, piece.src, piece.dst)) {
+    if (!ownFrame_ || piece.whole || !d.opaque || !(d.color == Color4{255, 255, 255, 255})) {
+        return false;
+    }
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(d.handle, &format, &access, &tw, &th) != 0 ||
+        format != surface_->format->format || access != SDL_TEXTUREACCESS_STREAMING ||
+        !PixelRect{0, 0, tw, th}.contains(piece.src) ||
+        !PixelRect{0, 0, surface_->w, surface_->h}.contains(piece.dst)) {
         return false;
     }
     // What SDL still holds back lands first.
     SDL_RenderFlush(renderer_);
-    int tw = 0, th = 0;
-    SDL_QueryTexture(d.handle, nullptr, nullptr, &tw, &th);
     SDL_Rect all{0, 0, tw, th};
     void* pixels = nullptr;
     int pitch = 0;

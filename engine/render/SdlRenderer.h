@@ -38,7 +38,6 @@ public:
         int skewed = 0;
         int fills = 0;
         int composed = 0;  // draws drawn into the kept picture of the frame
-        int overBase = 0;  // pieces blended straight over the frame's base (see overBase)
     };
 
     // An accelerated renderer for the desktop host's window; null (logged) on failure.
@@ -122,19 +121,6 @@ private:
     // A copy of an RGBA picture blended straight into the headless frame, as SDL would blend it;
     // false when it is not one that can be (then SDL draws it).
     bool blendIntoFrame(const Draw& d, const DrawList::Piece& piece);
-    // Whether blendIntoFrame blends a piece itself, and from where to where.
-    bool blendable(const Draw& d, const DrawList::Piece& piece, PixelRect& src,
-                   PixelRect& dst) const;
-    // Whether `src` of an opaque picture can be copied by copyIntoFrame onto `dst`.
-    bool copyable(const Draw& d, const PixelRect& src, const PixelRect& dst) const;
-    // The frame's pieces, those blended over nothing but its base (the kept picture of the
-    // frame, or the background that covers it) marked to be blended from the base's own pixels
-    // in one pass, and the base's copy cut around them (DrawList::overBase); base_ is then the
-    // base's draw.
-    const std::vector<DrawList::Piece>& overBase(const std::vector<DrawList::Piece>& pieces);
-    bool blendOverBase(const Draw& d, const PixelRect& src, const PixelRect& dst);
-    // The base's pixels copied into `box` of the frame, where its copy left them out.
-    void putBaseBack(const PixelRect& box);
     // A translucent fill worked into the headless frame where it lies, exactly as SDL's fill
     // would; false when it cannot be (then fillByTiles or SDL draws it).
     bool fillIntoFrame(const Draw& d);
@@ -202,14 +188,6 @@ private:
     bool drawsEverything_ = false;
     bool blendsItself_ = true;
     bool ownFrame_ = false;  // the pass being sent is the headless frame's
-    // See overBase: the base's draw and item, its pixels (held locked for the pass) and how far
-    // they lie from the frame's.
-    const Draw* base_ = nullptr;
-    uint32_t baseItem_ = 0;
-    const uint32_t* basePixels_ = nullptr;
-    int basePitch_ = 0;
-    PixelRect baseOffset_;
-    std::vector<uint8_t> overCandidates_;
     std::unique_ptr<class PictureDecoder> decoder_;
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;

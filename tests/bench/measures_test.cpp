@@ -139,11 +139,9 @@ TEST_F(MeasuresTest, DrawingEverythingTwiceDoublesTheOverdraw) {
     };
     EXPECT_EQ(made(Op::Blend), haveAvx2());
     EXPECT_TRUE(made(Op::FrameCopy));
-    // The window once (where the engine blends the half over the background in one pass, the
-    // background's copy leaves it out; else both are written) and the turned picture's pixels
-    // (well within its box).
+    // The background, the half and the turned picture's pixels (well within its box).
     double once = bench::windowFills(calls, kWidth, kHeight);
-    EXPECT_GE(once, 1.0 + 0.05);
+    EXPECT_GE(once, 1.0 + 0.5 + 0.05);
 
     bench::SdlCallRecorder::drawTwice(true);
     double twice = bench::windowFills(recordFrame(*scene, *half), kWidth, kHeight);
