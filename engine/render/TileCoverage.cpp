@@ -106,6 +106,7 @@ void TileCoverage::assignOpaque(int width, int height) {
     down_ = (height_ + kTile - 1) / kTile;
     tiles_.assign(static_cast<size_t>(across_) * down_, Tile::Opaque);
     opaqueTiles_ = tiles_.size();
+    shown_ = {0, 0, width_, height_};
 }
 
 void TileCoverage::reserve(int width, int height) {

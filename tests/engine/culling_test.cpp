@@ -327,6 +327,86 @@ TEST_F(CullingTest, TurningPartsLyingSquareShowAsSdlDrawsThem) {
     }
 }
 
+// Translucent pictures moving over a kept picture of the frame (or an opaque background that
+// covers it), each case against the same frames with every quad sent to SDL whole: two side by
+// side, one partly over another, one hanging out of the window, one stretched, one over a
+// translucent fill, one under an opaque picture that cuts it.
+TEST_F(CullingTest, TranslucentPicturesOverWhatStaysChangeNoPixel) {
+    struct Case {
+        const char* name;
+        Vec2 first, second;  // where the two pictures start (they move a little every frame)
+        Vec2 stretch{1, 1};  // the second's scale
+        bool veil = true;    // kept with the background (a kept picture), or the background alone
+        bool fillUnder = false;
+        bool opaqueOver = false;
+    };
+    const Case cases[] = {
+        {"side by side", {14, 14}, {44, 34}},
+        {"one over another", {20, 18}, {30, 26}},
+        {"out of the window", {-8, 42}, {62, 2}},
+        {"stretched", {20, 18}, {30, 28}, {1.7f, 0.6f}},
+        {"over a fill", {26, 22}, {50, 10}, {1, 1}, true, true},
+        {"under an opaque picture", {30, 24}, {8, 8}, {1, 1}, true, false, true},
+        {"on the background alone", {20, 18}, {30, 26}, {1.3f, 1}, false},
+    };
+    // Opaque by its format and larger than the window all round: its pieces are copied from
+    // inside it.
+    Image ground(kWidth + 9, kHeight + 5);
+    for (int y = 0; y < ground.height(); ++y) {
+        for (int x = 0; x < ground.width(); ++x) {
+            ground.set(x, y, {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), 150});
+        }
+    }
+    writeRgbPng("ground.png", ground);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&c] {
+            Scene1 s{Scene::create(), nullptr};
+            s.add("ground.png", {kWidth / 2.0f, kHeight / 2.0f});
+            if (c.veil) {
+                s.add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
+            }
+            if (c.fillUnder) {
+                auto box = makeRef<Box>(Color4{200, 120, 30, 90});
+                box->setPosition({12.5f, 10});
+                box->setContentSize({30, 20});
+                s.scene->addChild(box);
+            }
+            auto first = s.add("glass.png", c.first);
+            auto second = s.add("glass.png", c.second);
+            second->setScale(c.stretch.x, c.stretch.y);
+            if (c.opaqueOver) {
+                s.add("panel.png", {c.first.x + 10, c.first.y});
+            }
+            s.step = [first, second, c](int f) {
+                first->setPosition({c.first.x + static_cast<float>(f % 7), c.first.y});
+                second->setPosition({c.second.x, c.second.y + static_cast<float>(f % 5)});
+            };
+            return s;
+        };
+        constexpr int kFrames = 50;
+        std::vector<Image> ways[2];
+        int composed = 0;
+        for (bool whole : {false, true}) {
+            auto r = SdlRenderer::createSoftware(kWidth, kHeight);
+            ASSERT_TRUE(r);
+            r->setDrawsEverything(whole);
+            useRenderer(std::move(r));
+            Scene1 s = make();
+            for (int f = 0; f < kFrames; ++f) {
+                s.step(f);
+                ways[whole].push_back(render(*s.scene));
+                composed += renderer().stats().composed;
+            }
+        }
+        EXPECT_EQ(composed > 0, c.veil);
+        for (int f = 0; f < kFrames; ++f) {
+            SCOPED_TRACE(f);
+            ASSERT_TRUE(imagesMatch("over-" + std::to_string(f), ways[1][f], ways[0][f], 0));
+        }
+    }
+}
+
 // Translucent fills are worked into the frame by the renderer itself: exactly as SDL fills.
 TEST_F(CullingTest, TranslucentFillsChangeNoPixel) {
     expectSameAsDrawingEverything(frames(72, makeFills), makeFills);
