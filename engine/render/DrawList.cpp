@@ -76,13 +76,14 @@ void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
     for (int ty = ty0; ty <= ty1; ++ty) {
         nextOpen_.clear();
         size_t o = 0;
+        const TileCoverage::Tile* row = c.rowOf(ty);
         for (int tx = tx0; tx <= tx1;) {
-            if (!keep(c.at(tx, ty))) {
+            if (!keep(row[tx])) {
                 ++tx;
                 continue;
             }
             int a = tx;
-            while (tx <= tx1 && keep(c.at(tx, ty))) {
+            while (tx <= tx1 && keep(row[tx])) {
                 ++tx;
             }
             // Runs of a row come left to right, as do the open ones: the same run carries on.

@@ -47,6 +47,34 @@ TEST(TileCoverage, TellsEmptyOpaqueAndMixedTiles) {
     EXPECT_FALSE(TileCoverage().known());
 }
 
+// The bounds of the tiles that are not clear, learnt from pixels and told tile by tile alike (a
+// renderer cuts a copy to them, so bounds too small would lose pixels).
+TEST(TileCoverage, ShownBoundsTheTilesThatAreNotClear) {
+    struct Case {
+        int w, h;
+        PixelRect opaque, seeThrough;
+        PixelRect shown;
+    } cases[] = {
+        {5 * T, 4 * T, {T + 3, 2 * T + 1, 2, 2}, {}, {T, 2 * T, T, T}},
+        {5 * T, 4 * T, {3, 5, 3 * T, 1}, {}, {0, 0, 4 * T, T}},
+        // Two pieces far apart, in other rows and columns: the last row counts as the first.
+        {5 * T, 4 * T, {4 * T + 1, 1, 1, 1}, {2, 3 * T + 9, 3, 3}, {0, 0, 5 * T, 4 * T}},
+        {5 * T, 4 * T, {2 * T, T, 1, 1}, {3 * T, 3 * T, 1, 1}, {2 * T, T, 2 * T, 3 * T}},
+        // A cut-off last tile ends the bounds at the picture's edge.
+        {3 * T + 5, 2 * T + 3, {3 * T + 4, 2 * T + 2, 1, 1}, {}, {3 * T, 2 * T, 5, 3}},
+        {3 * T, 2 * T, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        TileCoverage learnt = coverageOf(c.w, c.h, c.opaque, c.seeThrough);
+        TileCoverage told;
+        told.assignTiles(c.w, c.h, [&](int tx, int ty) { return learnt.at(tx, ty); });
+        for (const TileCoverage* t : {&learnt, &told}) {
+            EXPECT_EQ(t->shown(), c.shown) << c.opaque.x << "," << c.opaque.y << " in " << c.w
+                                           << "x" << c.h << (t == &told ? ", told" : "");
+        }
+    }
+}
+
 // One pixel decides a tile, wherever it lies in its row of the tile (the whole-tile rows are
 // read sixteen pixels at a time, a cut-off last tile one by one), and only its alpha counts.
 TEST(TileCoverage, OnePixelMakesATileMixedWhereverItLies) {
