@@ -108,7 +108,8 @@ struct SdlRenderer::Kept {
     Size size;
     PixelRect box;
     TurnSampling turn;
-    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn
+    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn it is resampled
+    bool rowsFound = false;               // for the turn it holds
     SdlTexture* from = nullptr;           // whose part it turns
     // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
     // (k = 0, 1, ...), the first column of any of them and one past the last.
@@ -784,6 +785,7 @@ void SdlRenderer::flush() {
         for (const DrawList::Piece& piece : list_.resolve()) {
             emit(draws_[piece.item], piece);
         }
+        releaseFrame();
         ownFrame_ = false;
     }
     if (passTarget_) {
@@ -838,26 +840,52 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     const Kept* turn = d.turned && d.turned->deferred && !scaled ? d.turned : nullptr;
     SDL_Texture* from = turn ? turn->from->handle() : d.handle;
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
-    SDL_RenderFlush(renderer_);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
+    settleFrame();
     int pitch = 0;
-    if (SDL_LockTexture(from, turn ? &turn->src : &all, &pixels, &pitch) != 0) {
+    const uint32_t* pixels = heldPixels(from, turn ? turn->src : SDL_Rect{0, 0, tw, th}, pitch);
+    if (!pixels) {
         return false;
     }
     auto* frame = static_cast<uint32_t*>(surface_->pixels);
-    bool done = true;
     if (turn) {
         const TurnSampling& t = turn->turn;
-        TurnedPart part{
-            static_cast<const uint32_t*>(pixels), pitch / 4, t.lastX, t.lastY, t.du, t.dv};
-        done = qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
-    } else {
-        done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
-                                surface_->pitch, dst);
+        TurnedPart part{pixels, pitch / 4, t.lastX, t.lastY, t.du, t.dv};
+        return qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
     }
-    SDL_UnlockTexture(from);
-    return done;
+    return qbBlendIntoFrame(pixels, pitch, src, frame, surface_->pitch, dst);
+}
+
+void SdlRenderer::settleFrame() {
+    if (!held_.settled) {
+        SDL_RenderFlush(renderer_);
+        held_.settled = true;
+    }
+}
+
+const uint32_t* SdlRenderer::heldPixels(SDL_Texture* texture, const SDL_Rect& rect, int& pitch) {
+    // The pieces of one draw come one after another, each of them locking the same pixels.
+    const PixelRect r{rect.x, rect.y, rect.w, rect.h};
+    if (held_.texture != texture || !(held_.rect == r)) {
+        releaseFrame();
+        held_.settled = true;  // no SDL drawing between
+        void* pixels = nullptr;
+        if (SDL_LockTexture(texture, &rect, &pixels, &held_.pitch) != 0) {
+            return nullptr;
+        }
+        held_.texture = texture;
+        held_.rect = r;
+        held_.pixels = static_cast<const uint32_t*>(pixels);
+    }
+    pitch = held_.pitch;
+    return held_.pixels;
+}
+
+void SdlRenderer::releaseFrame() {
+    if (held_.texture) {
+        SDL_UnlockTexture(held_.texture);
+        held_.texture = nullptr;
+    }
+    held_.settled = false;
 }
 
 bool SdlRenderer::fillIntoFrame(const Draw& d) {
@@ -871,7 +899,7 @@ bool SdlRenderer::fillIntoFrame(const Draw& d) {
     // What SDL still holds back lands first; then the frame is plain memory, darkened where it
     // lies (through a picture that SDL copies in, as blendIntoFrame does, it took half as long
     // again, the whole window every frame of the fade).
-    SDL_RenderFlush(renderer_);
+    settleFrame();
     return qbFillIntoFrame(static_cast<uint32_t*>(surface_->pixels), surface_->pitch, box,
                            d.color.r, d.color.g, d.color.b, d.color.a);
 }
@@ -890,16 +918,14 @@ bool SdlRenderer::copyIntoFrame(const Draw& d, const DrawList::Piece& piece) {
         return false;
     }
     // What SDL still holds back lands first.
-    SDL_RenderFlush(renderer_);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
+    settleFrame();
     int pitch = 0;
-    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+    const uint32_t* pixels = heldPixels(d.handle, {0, 0, tw, th}, pitch);
+    if (!pixels) {
         return false;
     }
-    qbCopyIntoFrame(static_cast<const uint32_t*>(pixels), pitch, piece.src,
-                    static_cast<uint32_t*>(surface_->pixels), surface_->pitch, piece.dst);
-    SDL_UnlockTexture(d.handle);
+    qbCopyIntoFrame(pixels, pitch, piece.src, static_cast<uint32_t*>(surface_->pixels),
+                    surface_->pitch, piece.dst);
     return true;
 }
 
@@ -922,8 +948,10 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             t.blend = want;
         }
     };
+    // Every SDL drawing call below lets go of what the engine's own writes hold first.
     switch (d.kind) {
         case Draw::Kind::Clear:
+            releaseFrame();
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
             SDL_RenderClear(renderer_);
             return;
@@ -931,6 +959,7 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             if (fillIntoFrame(d)) {
                 return;
             }
+            releaseFrame();
             if (software_ && !drawsEverything_ && d.color.a < 255 &&
                 d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
                 return;
@@ -947,18 +976,21 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
         case Draw::Kind::FillGeometry:
+            releaseFrame();
             SDL_RenderGeometry(renderer_, nullptr, d.v, 4, kQuadIndices, 6);
             return;
         case Draw::Kind::Copy:
             if (blendIntoFrame(d, piece)) {
                 return;
             }
+            releaseFrame();  // resampling locks the part too
             if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
                 return;
             }
             if (copyIntoFrame(d, piece)) {
                 return;
             }
+            releaseFrame();
             prepare(d.color, true);
             if (piece.whole) {
                 SDL_RenderCopyF(renderer_, d.handle, &d.src, &d.dst);
@@ -970,10 +1002,12 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             }
             return;
         case Draw::Kind::CopyEx:
+            releaseFrame();
             prepare(d.color, false);
             SDL_RenderCopyExF(renderer_, d.handle, &d.src, &d.dst, d.angle, nullptr, d.flip);
             return;
         case Draw::Kind::Geometry:
+            releaseFrame();
             prepare({255, 255, 255, 255}, false);
             SDL_RenderGeometry(renderer_, d.handle, d.v, 4, kQuadIndices, 6);
             return;
@@ -1309,6 +1343,7 @@ void SdlRenderer::compose() {
     for (const DrawList::Piece& piece : part.resolve()) {
         emit(partDraws_[piece.item], piece);
     }
+    releaseFrame();
     ownFrame_ = false;
     if (surface_) {
         SDL_RenderFlush(renderer_);
@@ -1358,6 +1393,15 @@ inline void writePixel(uint8_t* p, bool argb, const uint8_t c[4]) {
     p[1] = c[1];
     p[argb ? 0 : 2] = c[2];
     p[3] = c[3];
+}
+
+// A row of `n` pixels as they are, or mirrored.
+inline void copyRow(const uint32_t* from, uint32_t* to, int n, bool mirrored) {
+    if (mirrored) {
+        std::reverse_copy(from, from + n, to);
+    } else {
+        std::copy(from, from + n, to);
+    }
 }
 
 }  // namespace
@@ -1584,10 +1628,18 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         PartPixels in(*this, tex, src);
         if (in.rows() && SDL_LockTexture(t, nullptr, &out, &outPitch) == 0) {
             bool outArgb = opaque && software_;
+            // Untinted and in the same order, a pixel is copied as it is (the light turning
+            // through 180 degrees, mirrored both ways: a whole picture in one frame).
+            const bool asItIs = color == Color4{255, 255, 255, 255} && in.argb() == outArgb;
             for (int y = 0; y < src.h; ++y) {
                 int fromY = (flip & SDL_FLIP_VERTICAL) ? src.h - 1 - y : y;
                 const uint8_t* row = in.rows() + static_cast<size_t>(fromY) * in.pitch();
                 uint8_t* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
+                if (asItIs) {
+                    copyRow(reinterpret_cast<const uint32_t*>(row), reinterpret_cast<uint32_t*>(to),
+                            src.w, (flip & SDL_FLIP_HORIZONTAL) != 0);
+                    continue;
+                }
                 for (int x = 0; x < src.w; ++x) {
                     int fromX = (flip & SDL_FLIP_HORIZONTAL) ? src.w - 1 - x : x;
                     uint8_t c[4];
@@ -1717,10 +1769,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->mods = color;
         k->box = box;
         k->turn = TurnSampling(q, size, src, box);
-        k->rows.resize(static_cast<size_t>(box.h));
-        for (int y = 0; y < box.h; ++y) {
-            k->rows[static_cast<size_t>(y)] = k->turn.row(y);
-        }
+        k->rowsFound = false;  // found when resampled (blended straight, only `shown` is)
         k->from = &tex;
         k->version = ++versions_;
     }
@@ -1748,6 +1797,13 @@ bool SdlRenderer::resampleTurned(Kept& k) {
     }
     const TurnSampling& t = k.turn;
     const PixelRect& box = k.box;
+    if (!k.rowsFound) {
+        k.rows.resize(static_cast<size_t>(box.h));
+        for (int y = 0; y < box.h; ++y) {
+            k.rows[static_cast<size_t>(y)] = t.row(y);
+        }
+        k.rowsFound = true;
+    }
     const bool white = k.mods == Color4{255, 255, 255, 255};
     const uint8_t* rows = in.rows();
     const size_t pitch = static_cast<size_t>(in.pitch());
@@ -1951,8 +2007,11 @@ void SdlRenderer::learnOutline(Kept& k) {
 void SdlRenderer::cutToOutline(Kept& k) {
     const TurnSampling& t = k.turn;
     const int h = t.box.h;
-    k.shown.assign(k.rows.begin(), k.rows.end());
+    k.shown.resize(static_cast<size_t>(h));
     if (k.outline.size() < 3) {
+        for (int y = 0; y < h; ++y) {
+            k.shown[static_cast<size_t>(y)] = t.row(y);
+        }
         return;
     }
     // The box's rows the outline reaches, with the columns it spans within a pixel of each row's
@@ -1987,13 +2046,15 @@ void SdlRenderer::cutToOutline(Kept& k) {
         }
         a = b;
     }
+    // A row the outline does not reach is left empty without working out where it samples.
     for (int y = 0; y < h; ++y) {
         TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
         const auto& span = spans[static_cast<size_t>(y)];
         if (span[0] > span[1]) {
-            r.to = r.from;
+            r = {};
             continue;
         }
+        r = t.row(y);
         // Columns whose centre x + 0.5 lies within a pixel of the span.
         const int first = static_cast<int>(std::ceil(span[0] - 1.5f));
         const int last = static_cast<int>(std::floor(span[1] + 0.5f));
