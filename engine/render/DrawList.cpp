@@ -1,6 +1,9 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace qb {
 
@@ -25,6 +28,33 @@ void cutOut(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& o
     if (in.right() < r.right()) {
         out.push_back({in.right(), in.y, r.right() - in.right(), in.h});
     }
+}
+
+// The first of row[from, to) whose tile is `tile` (or, `is` false, is not), `to` when none: eight
+// tiles a step (a coverage's rows run 30 to 60 tiles, most of them alike).
+int firstTile(const TileCoverage::Tile* row, int from, int to, TileCoverage::Tile tile, bool is) {
+    static_assert(sizeof(TileCoverage::Tile) == 1);
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        const uint64_t pattern = kOnes * static_cast<uint8_t>(tile);
+        for (; x + 8 <= to; x += 8) {
+            uint64_t w;
+            std::memcpy(&w, row + x, 8);
+            const uint64_t other = w ^ pattern;  // a byte not zero where the tile is another
+            // Where it is the tile: the zero bytes (the lowest one flagged is the first).
+            const uint64_t hits = is ? (other - kOnes) & ~other & kHighs : other;
+            if (hits) {
+                return x + std::countr_zero(hits) / 8;
+            }
+        }
+    }
+    for (; x < to; ++x) {
+        if ((row[x] == tile) == is) {
+            return x;
+        }
+    }
+    return to;
 }
 
 }  // namespace
@@ -55,12 +85,16 @@ uint32_t DrawList::add(const Item& item) {
     return static_cast<uint32_t>(items_.size() - 1);
 }
 
-template <class Keep>
-void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
+void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, TileCoverage::Tile tile, bool is,
                       std::vector<PixelRect>& out) {
     constexpr int T = TileCoverage::kTile;
     PixelRect in = intersect(src, {0, 0, c.width(), c.height()});
     if (in.empty()) {
+        return;
+    }
+    if (c.opaque()) {
+        // Every tile opaque (the kept picture of the frame): one run, not shown and opaque alike.
+        out.push_back(in);
         return;
     }
     int tx0 = in.x / T, tx1 = (in.right() - 1) / T;
@@ -78,14 +112,11 @@ void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
         size_t o = 0;
         const TileCoverage::Tile* row = c.rowOf(ty);
         for (int tx = tx0; tx <= tx1;) {
-            if (!keep(row[tx])) {
-                ++tx;
-                continue;
+            const int a = firstTile(row, tx, tx1 + 1, tile, is);
+            if (a > tx1) {
+                break;
             }
-            int a = tx;
-            while (tx <= tx1 && keep(row[tx])) {
-                ++tx;
-            }
+            tx = firstTile(row, a, tx1 + 1, tile, !is);
             // Runs of a row come left to right, as do the open ones: the same run carries on.
             while (o < open_.size() && open_[o].a < a) {
                 close(open_[o++], ty);
@@ -167,9 +198,7 @@ const std::vector<DrawList::Piece>& DrawList::resolve() {
             rects_.clear();
             if (it.coverage && it.coverage->known()) {
                 runs_.clear();
-                runsOf(
-                    *it.coverage, srcBox,
-                    [](TileCoverage::Tile t) { return t != TileCoverage::Tile::Empty; }, runs_);
+                runsOf(*it.coverage, srcBox, TileCoverage::Tile::Empty, false, runs_);
                 for (const PixelRect& r : runs_) {
                     rects_.push_back({r.x + dx, r.y + dy, r.w, r.h});
                 }
@@ -200,9 +229,8 @@ const std::vector<DrawList::Piece>& DrawList::resolve() {
         } else if (c && c->known() && it.unscaled) {
             int dx = it.dst.x - it.src.x, dy = it.dst.y - it.src.y;
             runs_.clear();
-            runsOf(
-                *c, {box.x - dx, box.y - dy, box.w, box.h},
-                [](TileCoverage::Tile t) { return t == TileCoverage::Tile::Opaque; }, runs_);
+            runsOf(*c, {box.x - dx, box.y - dy, box.w, box.h}, TileCoverage::Tile::Opaque, true,
+                   runs_);
             for (const PixelRect& r : runs_) {
                 addOccluder({r.x + dx, r.y + dy, r.w, r.h});
             }
