@@ -49,7 +49,9 @@ struct TurnSampling {
     double scaleU() const { return su * 65536.0; }
     double scaleV() const { return sv * 65536.0; }
 
-    Row row(int y) const {
+    // Into `r`, field by field (read back field by field at once, the rows of a turn run
+    // without waiting on a copy of the whole).
+    void row(int y, Row& r) const {
         Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
         // Where 0 <= u < w and 0 <= v < h, u and v moving by (a, b) a pixel.
         double lo = 0, hi = box.w;
@@ -66,12 +68,10 @@ struct TurnSampling {
         };
         within(first.x, back.a, size.width);
         within(first.y, back.b, size.height);
-        Row r;
         r.from = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
         r.to = std::max(r.from, static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w))));
         r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
         r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
-        return r;
     }
 };
 
@@ -358,6 +358,18 @@ PixelRect turnedBox(const SDL_FRect& dst, double degrees) {
 
 // std::lround for a picture's coordinates (well within an int), without a call into the maths
 // library: a float less its whole part is exact.
+// floor and ceil of a value well inside int's range, without the library's general rounding
+// (a turned part's every row takes two).
+int floorToInt(float v) {
+    int i = static_cast<int>(v);
+    return i - (v < static_cast<float>(i));
+}
+
+int ceilToInt(float v) {
+    int i = static_cast<int>(v);
+    return i + (v > static_cast<float>(i));
+}
+
 int roundToInt(float v) {
     int i = static_cast<int>(v);
     float fraction = v - static_cast<float>(i);
@@ -1800,7 +1812,7 @@ bool SdlRenderer::resampleTurned(Kept& k) {
     if (!k.rowsFound) {
         k.rows.resize(static_cast<size_t>(box.h));
         for (int y = 0; y < box.h; ++y) {
-            k.rows[static_cast<size_t>(y)] = t.row(y);
+            t.row(y, k.rows[static_cast<size_t>(y)]);
         }
         k.rowsFound = true;
     }
@@ -1903,10 +1915,6 @@ void SdlRenderer::coverTurned(Kept& k) {
             turnCorners_[static_cast<size_t>(cy) * across + cx] = {p.x * t.su, p.y * t.sv};
         }
     }
-    auto floorOf = [](float v) {
-        int i = static_cast<int>(v);
-        return i - (v < static_cast<float>(i));
-    };
     // Each band of tiles' rows: the columns their runs cut to the outline span (the outline is
     // convex, so they are one stretch). A tile off it is clear, with nothing more to work out.
     turnBands_.assign(static_cast<size_t>(down), {t.box.w, 0});
@@ -1929,8 +1937,8 @@ void SdlRenderer::coverTurned(Kept& k) {
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
         float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
         float v0 = std::min({a.y, b.y, d.y, e.y}), v1 = std::max({a.y, b.y, d.y, e.y});
-        int i0 = floorOf(u0) - 1, i1 = floorOf(u1) + 1;
-        int j0 = floorOf(v0) - 1, j1 = floorOf(v1) + 1;
+        int i0 = floorToInt(u0) - 1, i1 = floorToInt(u1) + 1;
+        int j0 = floorToInt(v0) - 1, j1 = floorToInt(v1) + 1;
         bool inside = i0 >= 0 && j0 >= 0 && i1 <= t.lastX && j1 <= t.lastY;
         i0 = std::max(i0, 0);
         j0 = std::max(j0, 0);
@@ -2010,7 +2018,7 @@ void SdlRenderer::cutToOutline(Kept& k) {
     k.shown.resize(static_cast<size_t>(h));
     if (k.outline.size() < 3) {
         for (int y = 0; y < h; ++y) {
-            k.shown[static_cast<size_t>(y)] = t.row(y);
+            t.row(y, k.shown[static_cast<size_t>(y)]);
         }
         return;
     }
@@ -2028,8 +2036,8 @@ void SdlRenderer::cutToOutline(Kept& k) {
         const Vec2 b = toBox(corner);
         const Vec2 top = a.y <= b.y ? a : b, bottom = a.y <= b.y ? b : a;
         // Rows whose band [y - 0.5, y + 1.5] meets the edge.
-        const int y0 = std::max(0, static_cast<int>(std::floor(top.y - 1.5f)));
-        const int y1 = std::min(h - 1, static_cast<int>(std::floor(bottom.y + 0.5f)));
+        const int y0 = std::max(0, floorToInt(top.y - 1.5f));
+        const int y1 = std::min(h - 1, floorToInt(bottom.y + 0.5f));
         const float dy = bottom.y - top.y;
         const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
         for (int y = y0; y <= y1; ++y) {
@@ -2054,10 +2062,10 @@ void SdlRenderer::cutToOutline(Kept& k) {
             r = {};
             continue;
         }
-        r = t.row(y);
+        t.row(y, r);
         // Columns whose centre x + 0.5 lies within a pixel of the span.
-        const int first = static_cast<int>(std::ceil(span[0] - 1.5f));
-        const int last = static_cast<int>(std::floor(span[1] + 0.5f));
+        const int first = ceilToInt(span[0] - 1.5f);
+        const int last = floorToInt(span[1] + 0.5f);
         const int from = std::max(r.from, first), to = std::min(r.to, last + 1);
         if (from >= to) {
             r.to = r.from;
