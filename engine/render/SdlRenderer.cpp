@@ -1915,23 +1915,22 @@ void SdlRenderer::coverTurned(Kept& k) {
             turnCorners_[static_cast<size_t>(cy) * across + cx] = {p.x * t.su, p.y * t.sv};
         }
     }
-    // Each band of tiles' rows: the columns their runs cut to the outline span (the outline is
-    // convex, so they are one stretch). A tile off it is clear, with nothing more to work out.
-    turnBands_.assign(static_cast<size_t>(down), {t.box.w, 0});
-    for (int y = 0; y < t.box.h; ++y) {
-        const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
-        if (r.from < r.to) {
-            auto& band = turnBands_[static_cast<size_t>(y / T)];
-            band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+    // Each band of tiles' rows (turnBands_, found by the cut): the columns their runs cut to the
+    // outline span (the outline is convex, so they are one stretch). A tile off it is clear, with
+    // nothing more to work out.
+    if (!k.opaqueTiles) {
+        // None of it can hide what lies under it: each band's tiles are mixed, the rest clear.
+        for (auto& band : turnBands_) {
+            band = band[0] < band[1] ? std::array<int, 2>{band[0] / T, (band[1] - 1) / T + 1}
+                                     : std::array<int, 2>{0, 0};
         }
+        k.coverage.assignRuns(t.box.w, t.box.h, turnBands_.data(), TileCoverage::Tile::Mixed);
+        return;
     }
     k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
         const auto& band = turnBands_[static_cast<size_t>(ty)];
         if (band[0] >= (tx + 1) * T || band[1] <= tx * T) {
             return TileCoverage::Tile::Empty;
-        }
-        if (!k.opaqueTiles) {
-            return TileCoverage::Tile::Mixed;  // none of it can hide what lies under it
         }
         const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
@@ -2015,10 +2014,21 @@ void SdlRenderer::learnOutline(Kept& k) {
 void SdlRenderer::cutToOutline(Kept& k) {
     const TurnSampling& t = k.turn;
     const int h = t.box.h;
+    constexpr int T = TileCoverage::kTile;
     k.shown.resize(static_cast<size_t>(h));
+    // The columns each band of tiles' rows spans, as each row is found.
+    turnBands_.assign(static_cast<size_t>((h + T - 1) / T + 1), {t.box.w, 0});
+    auto widen = [this](int y, const TurnSampling::Row& r) {
+        auto& band = turnBands_[static_cast<size_t>(y / T)];
+        band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+    };
     if (k.outline.size() < 3) {
         for (int y = 0; y < h; ++y) {
-            t.row(y, k.shown[static_cast<size_t>(y)]);
+            TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+            t.row(y, r);
+            if (r.from < r.to) {
+                widen(y, r);
+            }
         }
         return;
     }
@@ -2075,6 +2085,7 @@ void SdlRenderer::cutToOutline(Kept& k) {
         r.v += (from - r.from) * t.dv;
         r.from = from;
         r.to = to;
+        widen(y, r);
     }
 }
 

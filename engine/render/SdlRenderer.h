@@ -170,7 +170,8 @@ private:
     // part's picture's instead (when it is blended straight from the part).
     bool resampleTurned(Kept& k);
     void coverTurned(Kept& k);
-    // A turned part's convex outline, learnt with its rows, and its box's rows cut to it.
+    // A turned part's convex outline, learnt with its rows, and its box's rows cut to it (with
+    // the columns each band of tiles' rows then spans, turnBands_).
     void learnOutline(Kept& k);
     void cutToOutline(Kept& k);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
@@ -244,7 +245,7 @@ private:
     } held_;
     std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
     std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
-    std::vector<std::array<int, 2>> turnBands_;    // coverTurned's
+    std::vector<std::array<int, 2>> turnBands_;    // cutToOutline's, for coverTurned
     // Textures made with the software renderer for parts first kept later (RGBA, square, of
     // these sides, 640 KB in all), taken when no spare fits and given back when let go: a part
     // first mirrored, tinted or turned in a steady frame makes no texture then (SDL allocates

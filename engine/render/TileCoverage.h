@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
         }
         setShown(x0, x1, y0, y1);
     }
+
+    // Told a run a row of tiles: the tiles [runs[ty][0], runs[ty][1]) of row ty are `inside`,
+    // the others clear (a turned part none of whose tiles can hide what lies under it).
+    void assignRuns(int width, int height, const std::array<int, 2>* runs, Tile inside);
 
     bool known() const { return !tiles_.empty(); }
     int width() const { return width_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ TEST(TileCoverage, TellsEmptyOpaqueAndMixedTiles) {
     EXPECT_FALSE(TileCoverage().known());
 }
 
-// The bounds of the tiles that are not clear, learnt from pixels and told tile by tile alike (a
-// renderer cuts a copy to them, so bounds too small would lose pixels).
+// The bounds of the tiles that are not clear, learnt from pixels, told tile by tile and told a
+// run a row alike (a renderer cuts a copy to them, so bounds too small would lose pixels).
 TEST(TileCoverage, ShownBoundsTheTilesThatAreNotClear) {
     struct Case {
         int w, h;
@@ -66,11 +67,28 @@ TEST(TileCoverage, ShownBoundsTheTilesThatAreNotClear) {
     };
     for (const Case& c : cases) {
         TileCoverage learnt = coverageOf(c.w, c.h, c.opaque, c.seeThrough);
-        TileCoverage told;
+        TileCoverage told, run;
         told.assignTiles(c.w, c.h, [&](int tx, int ty) { return learnt.at(tx, ty); });
-        for (const TileCoverage* t : {&learnt, &told}) {
+        // Each row's tiles not clear as one run (no case has two in a row).
+        std::vector<std::array<int, 2>> runs(static_cast<size_t>(learnt.tilesDown()), {0, 0});
+        for (int ty = 0; ty < learnt.tilesDown(); ++ty) {
+            for (int tx = 0; tx < learnt.tilesAcross(); ++tx) {
+                if (learnt.at(tx, ty) != TileCoverage::Tile::Empty) {
+                    auto& r = runs[static_cast<size_t>(ty)];
+                    r = {r[0] < r[1] ? r[0] : tx, tx + 1};
+                }
+            }
+        }
+        run.assignRuns(c.w, c.h, runs.data(), TileCoverage::Tile::Mixed);
+        for (const TileCoverage* t : {&learnt, &told, &run}) {
             EXPECT_EQ(t->shown(), c.shown) << c.opaque.x << "," << c.opaque.y << " in " << c.w
-                                           << "x" << c.h << (t == &told ? ", told" : "");
+                                           << "x" << c.h << (t == &learnt ? "" : ", told");
+            for (int ty = 0; ty < learnt.tilesDown(); ++ty) {
+                for (int tx = 0; tx < learnt.tilesAcross(); ++tx) {
+                    EXPECT_EQ(t->at(tx, ty) == TileCoverage::Tile::Empty,
+                              learnt.at(tx, ty) == TileCoverage::Tile::Empty);
+                }
+            }
         }
     }
 }
