@@ -22,6 +22,20 @@ namespace qb {
 
 namespace {
 
+// floor and ceil of a value well inside int's range, without the library's general rounding
+// (a turned part's every row takes four).
+template <class F>
+int floorToInt(F v) {
+    int i = static_cast<int>(v);
+    return i - (v < static_cast<F>(i));
+}
+
+template <class F>
+int ceilToInt(F v) {
+    int i = static_cast<int>(v);
+    return i + (v > static_cast<F>(i));
+}
+
 // How the rows of a turned copy (the box `box`) sample its part: each pixel takes the part's
 // pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
 // centre falls outside the quad.
@@ -68,8 +82,10 @@ struct TurnSampling {
         };
         within(first.x, back.a, size.width);
         within(first.y, back.b, size.height);
-        r.from = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
-        r.to = std::max(r.from, static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w))));
+        // lo only grows from 0 and hi only shrinks from the width: each is cut to the box
+        // before it is rounded up.
+        r.from = lo < box.w ? ceilToInt(lo) : box.w;
+        r.to = std::max(r.from, hi > 0 ? ceilToInt(hi) : 0);
         r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
         r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
     }
@@ -358,18 +374,6 @@ PixelRect turnedBox(const SDL_FRect& dst, double degrees) {
 
 // std::lround for a picture's coordinates (well within an int), without a call into the maths
 // library: a float less its whole part is exact.
-// floor and ceil of a value well inside int's range, without the library's general rounding
-// (a turned part's every row takes two).
-int floorToInt(float v) {
-    int i = static_cast<int>(v);
-    return i - (v < static_cast<float>(i));
-}
-
-int ceilToInt(float v) {
-    int i = static_cast<int>(v);
-    return i + (v > static_cast<float>(i));
-}
-
 int roundToInt(float v) {
     int i = static_cast<int>(v);
     float fraction = v - static_cast<float>(i);
