@@ -31,22 +31,31 @@ void cutOut(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& o
 }
 
 // The first of row[from, to) whose tile is `tile` (or, `is` false, is not), `to` when none: eight
-// tiles a step (a coverage's rows run 30 to 60 tiles, most of them alike).
-int firstTile(const TileCoverage::Tile* row, int from, int to, TileCoverage::Tile tile, bool is) {
+// tiles a step (a coverage's rows run 30 to 60 tiles, most of them alike), the last few too where
+// `readable` tiles from the row's start can be read (the rows lie one after another).
+int firstTile(const TileCoverage::Tile* row, int from, int to, int readable,
+              TileCoverage::Tile tile, bool is) {
     static_assert(sizeof(TileCoverage::Tile) == 1);
     int x = from;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
         const uint64_t pattern = kOnes * static_cast<uint8_t>(tile);
-        for (; x + 8 <= to; x += 8) {
+        // Where in the eight from x it is the tile (the zero bytes of the word xor the pattern:
+        // the lowest one flagged is the first), or is another (the bytes not zero).
+        auto hits = [&](int at) {
             uint64_t w;
-            std::memcpy(&w, row + x, 8);
-            const uint64_t other = w ^ pattern;  // a byte not zero where the tile is another
-            // Where it is the tile: the zero bytes (the lowest one flagged is the first).
-            const uint64_t hits = is ? (other - kOnes) & ~other & kHighs : other;
-            if (hits) {
-                return x + std::countr_zero(hits) / 8;
+            std::memcpy(&w, row + at, 8);
+            const uint64_t other = w ^ pattern;
+            return is ? (other - kOnes) & ~other & kHighs : other;
+        };
+        for (; x + 8 <= to; x += 8) {
+            if (const uint64_t h = hits(x)) {
+                return x + std::countr_zero(h) / 8;
             }
+        }
+        if (x < to && x + 8 <= readable) {
+            const uint64_t h = hits(x) & ((uint64_t{1} << (8 * (to - x))) - 1);
+            return h ? x + std::countr_zero(h) / 8 : to;
         }
     }
     for (; x < to; ++x) {
@@ -111,12 +120,13 @@ void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, TileCoverage:
         nextOpen_.clear();
         size_t o = 0;
         const TileCoverage::Tile* row = c.rowOf(ty);
+        const int readable = (c.tilesDown() - ty) * c.tilesAcross();
         for (int tx = tx0; tx <= tx1;) {
-            const int a = firstTile(row, tx, tx1 + 1, tile, is);
+            const int a = firstTile(row, tx, tx1 + 1, readable, tile, is);
             if (a > tx1) {
                 break;
             }
-            tx = firstTile(row, a, tx1 + 1, tile, !is);
+            tx = firstTile(row, a, tx1 + 1, readable, tile, !is);
             // Runs of a row come left to right, as do the open ones: the same run carries on.
             while (o < open_.size() && open_[o].a < a) {
                 close(open_[o++], ty);
