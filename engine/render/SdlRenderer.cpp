@@ -1103,6 +1103,9 @@ void SdlRenderer::flushFrame() {
     for (size_t i = 0; i < n; ++i) {
         same_[i] = (i < fresh || i >= fresh + added) && sameDraw(draws_[i], lastFrame_[i]);
     }
+    // A draw not held that has come to stay since the kept picture was made, clear of all that
+    // is not held below it (the success overlay's bar, once full).
+    bool cameToStay = false;
     if (composedCount_ > 0) {
         // It still holds when what it holds is unchanged and nothing drawn below any of it, but
         // not held, overlaps it.
@@ -1112,7 +1115,9 @@ void SdlRenderer::flushFrame() {
             if (composed_[i]) {
                 holds = same_[i] && !overlapsMarked(boxOf(i));
             } else {
-                markCells(boxOf(i));
+                PixelRect box = boxOf(i);
+                cameToStay |= same_[i] && ages_[i] + 1 >= waitFrames_ && !overlapsMarked(box);
+                markCells(box);
             }
         }
         if (!holds) {
@@ -1129,6 +1134,11 @@ void SdlRenderer::flushFrame() {
     ages_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         ages_[i] = same_[i] ? ages_[i] + 1 : 0;
+    }
+    if (cameToStay && composedCount_ > 0) {
+        // Made anew below, holding it too: else it would be drawn over the kept picture for as
+        // long as that holds.
+        dropComposite();
     }
     if (composedCount_ == 0) {
         // What can be kept: what has stayed as it is for a while, clear of everything below it
