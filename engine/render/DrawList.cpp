@@ -1,6 +1,9 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace qb {
 
@@ -25,6 +28,42 @@ void cutOut(const PixelRect& r, const PixelRect& hole, std::vector<PixelRect>& o
     if (in.right() < r.right()) {
         out.push_back({in.right(), in.y, r.right() - in.right(), in.h});
     }
+}
+
+// The first of row[from, to) whose tile is `tile` (or, `is` false, is not), `to` when none: eight
+// tiles a step (a coverage's rows run 30 to 60 tiles, most of them alike), the last few too where
+// `readable` tiles from the row's start can be read (the rows lie one after another).
+int firstTile(const TileCoverage::Tile* row, int from, int to, int readable,
+              TileCoverage::Tile tile, bool is) {
+    static_assert(sizeof(TileCoverage::Tile) == 1);
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        const uint64_t pattern = kOnes * static_cast<uint8_t>(tile);
+        // Where in the eight from x it is the tile (the zero bytes of the word xor the pattern:
+        // the lowest one flagged is the first), or is another (the bytes not zero).
+        auto hits = [&](int at) {
+            uint64_t w;
+            std::memcpy(&w, row + at, 8);
+            const uint64_t other = w ^ pattern;
+            return is ? (other - kOnes) & ~other & kHighs : other;
+        };
+        for (; x + 8 <= to; x += 8) {
+            if (const uint64_t h = hits(x)) {
+                return x + std::countr_zero(h) / 8;
+            }
+        }
+        if (x < to && x + 8 <= readable) {
+            const uint64_t h = hits(x) & ((uint64_t{1} << (8 * (to - x))) - 1);
+            return h ? x + std::countr_zero(h) / 8 : to;
+        }
+    }
+    for (; x < to; ++x) {
+        if ((row[x] == tile) == is) {
+            return x;
+        }
+    }
+    return to;
 }
 
 }  // namespace
@@ -55,12 +94,16 @@ uint32_t DrawList::add(const Item& item) {
     return static_cast<uint32_t>(items_.size() - 1);
 }
 
-template <class Keep>
-void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
+void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, TileCoverage::Tile tile, bool is,
                       std::vector<PixelRect>& out) {
     constexpr int T = TileCoverage::kTile;
     PixelRect in = intersect(src, {0, 0, c.width(), c.height()});
     if (in.empty()) {
+        return;
+    }
+    if (c.opaque()) {
+        // Every tile opaque (the kept picture of the frame): one run, not shown and opaque alike.
+        out.push_back(in);
         return;
     }
     int tx0 = in.x / T, tx1 = (in.right() - 1) / T;
@@ -76,15 +119,14 @@ void DrawList::runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
     for (int ty = ty0; ty <= ty1; ++ty) {
         nextOpen_.clear();
         size_t o = 0;
+        const TileCoverage::Tile* row = c.rowOf(ty);
+        const int readable = (c.tilesDown() - ty) * c.tilesAcross();
         for (int tx = tx0; tx <= tx1;) {
-            if (!keep(c.at(tx, ty))) {
-                ++tx;
-                continue;
+            const int a = firstTile(row, tx, tx1 + 1, readable, tile, is);
+            if (a > tx1) {
+                break;
             }
-            int a = tx;
-            while (tx <= tx1 && keep(c.at(tx, ty))) {
-                ++tx;
-            }
+            tx = firstTile(row, a, tx1 + 1, readable, tile, !is);
             // Runs of a row come left to right, as do the open ones: the same run carries on.
             while (o < open_.size() && open_[o].a < a) {
                 close(open_[o++], ty);
@@ -166,9 +208,7 @@ const std::vector<DrawList::Piece>& DrawList::resolve() {
             rects_.clear();
             if (it.coverage && it.coverage->known()) {
                 runs_.clear();
-                runsOf(
-                    *it.coverage, srcBox,
-                    [](TileCoverage::Tile t) { return t != TileCoverage::Tile::Empty; }, runs_);
+                runsOf(*it.coverage, srcBox, TileCoverage::Tile::Empty, false, runs_);
                 for (const PixelRect& r : runs_) {
                     rects_.push_back({r.x + dx, r.y + dy, r.w, r.h});
                 }
@@ -199,9 +239,8 @@ const std::vector<DrawList::Piece>& DrawList::resolve() {
         } else if (c && c->known() && it.unscaled) {
             int dx = it.dst.x - it.src.x, dy = it.dst.y - it.src.y;
             runs_.clear();
-            runsOf(
-                *c, {box.x - dx, box.y - dy, box.w, box.h},
-                [](TileCoverage::Tile t) { return t == TileCoverage::Tile::Opaque; }, runs_);
+            runsOf(*c, {box.x - dx, box.y - dy, box.w, box.h}, TileCoverage::Tile::Opaque, true,
+                   runs_);
             for (const PixelRect& r : runs_) {
                 addOccluder({r.x + dx, r.y + dy, r.w, r.h});
             }

@@ -62,10 +62,9 @@ public:
     static constexpr size_t kMostPieces = 64;
 
 private:
-    // The rectangles (picture pixels) of `src` whose tiles satisfy `keep`, rows of equal runs
-    // merged, appended to `out`.
-    template <class Keep>
-    void runsOf(const TileCoverage& c, const PixelRect& src, Keep keep,
+    // The rectangles (picture pixels) of `src` whose tiles are `tile` (or, `is` false, are not),
+    // rows of equal runs merged, appended to `out`.
+    void runsOf(const TileCoverage& c, const PixelRect& src, TileCoverage::Tile tile, bool is,
                 std::vector<PixelRect>& out);
     void subtractOccluders(std::vector<PixelRect>& rects, const PixelRect& box);
     bool hidden(const PixelRect& box) const;

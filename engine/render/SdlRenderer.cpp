@@ -22,6 +22,20 @@ namespace qb {
 
 namespace {
 
+// floor and ceil of a value well inside int's range, without the library's general rounding
+// (a turned part's every row takes four).
+template <class F>
+int floorToInt(F v) {
+    int i = static_cast<int>(v);
+    return i - (v < static_cast<F>(i));
+}
+
+template <class F>
+int ceilToInt(F v) {
+    int i = static_cast<int>(v);
+    return i + (v > static_cast<F>(i));
+}
+
 // How the rows of a turned copy (the box `box`) sample its part: each pixel takes the part's
 // pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
 // centre falls outside the quad.
@@ -49,7 +63,9 @@ struct TurnSampling {
     double scaleU() const { return su * 65536.0; }
     double scaleV() const { return sv * 65536.0; }
 
-    Row row(int y) const {
+    // Into `r`, field by field (read back field by field at once, the rows of a turn run
+    // without waiting on a copy of the whole).
+    void row(int y, Row& r) const {
         Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
         // Where 0 <= u < w and 0 <= v < h, u and v moving by (a, b) a pixel.
         double lo = 0, hi = box.w;
@@ -66,12 +82,12 @@ struct TurnSampling {
         };
         within(first.x, back.a, size.width);
         within(first.y, back.b, size.height);
-        Row r;
-        r.from = static_cast<int>(std::clamp(std::ceil(lo), 0.0, double(box.w)));
-        r.to = std::max(r.from, static_cast<int>(std::clamp(std::ceil(hi), 0.0, double(box.w))));
+        // lo only grows from 0 and hi only shrinks from the width: each is cut to the box
+        // before it is rounded up.
+        r.from = lo < box.w ? ceilToInt(lo) : box.w;
+        r.to = std::max(r.from, hi > 0 ? ceilToInt(hi) : 0);
         r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
         r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
-        return r;
     }
 };
 
@@ -108,7 +124,8 @@ struct SdlRenderer::Kept {
     Size size;
     PixelRect box;
     TurnSampling turn;
-    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn
+    std::vector<TurnSampling::Row> rows;  // each row of the box, found once a turn it is resampled
+    bool rowsFound = false;               // for the turn it holds
     SdlTexture* from = nullptr;           // whose part it turns
     // Where the rows of the part `rowsOf` are not clear: for each run of 2^k rows from each row
     // (k = 0, 1, ...), the first column of any of them and one past the last.
@@ -784,6 +801,7 @@ void SdlRenderer::flush() {
         for (const DrawList::Piece& piece : list_.resolve()) {
             emit(draws_[piece.item], piece);
         }
+        releaseFrame();
         ownFrame_ = false;
     }
     if (passTarget_) {
@@ -838,26 +856,52 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
     const Kept* turn = d.turned && d.turned->deferred && !scaled ? d.turned : nullptr;
     SDL_Texture* from = turn ? turn->from->handle() : d.handle;
     // What SDL still holds back lands first; then its frame and the picture are plain memory.
-    SDL_RenderFlush(renderer_);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
+    settleFrame();
     int pitch = 0;
-    if (SDL_LockTexture(from, turn ? &turn->src : &all, &pixels, &pitch) != 0) {
+    const uint32_t* pixels = heldPixels(from, turn ? turn->src : SDL_Rect{0, 0, tw, th}, pitch);
+    if (!pixels) {
         return false;
     }
     auto* frame = static_cast<uint32_t*>(surface_->pixels);
-    bool done = true;
     if (turn) {
         const TurnSampling& t = turn->turn;
-        TurnedPart part{
-            static_cast<const uint32_t*>(pixels), pitch / 4, t.lastX, t.lastY, t.du, t.dv};
-        done = qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
-    } else {
-        done = qbBlendIntoFrame(static_cast<const uint32_t*>(pixels), pitch, src, frame,
-                                surface_->pitch, dst);
+        TurnedPart part{pixels, pitch / 4, t.lastX, t.lastY, t.du, t.dv};
+        return qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
     }
-    SDL_UnlockTexture(from);
-    return done;
+    return qbBlendIntoFrame(pixels, pitch, src, frame, surface_->pitch, dst);
+}
+
+void SdlRenderer::settleFrame() {
+    if (!held_.settled) {
+        SDL_RenderFlush(renderer_);
+        held_.settled = true;
+    }
+}
+
+const uint32_t* SdlRenderer::heldPixels(SDL_Texture* texture, const SDL_Rect& rect, int& pitch) {
+    // The pieces of one draw come one after another, each of them locking the same pixels.
+    const PixelRect r{rect.x, rect.y, rect.w, rect.h};
+    if (held_.texture != texture || !(held_.rect == r)) {
+        releaseFrame();
+        held_.settled = true;  // no SDL drawing between
+        void* pixels = nullptr;
+        if (SDL_LockTexture(texture, &rect, &pixels, &held_.pitch) != 0) {
+            return nullptr;
+        }
+        held_.texture = texture;
+        held_.rect = r;
+        held_.pixels = static_cast<const uint32_t*>(pixels);
+    }
+    pitch = held_.pitch;
+    return held_.pixels;
+}
+
+void SdlRenderer::releaseFrame() {
+    if (held_.texture) {
+        SDL_UnlockTexture(held_.texture);
+        held_.texture = nullptr;
+    }
+    held_.settled = false;
 }
 
 bool SdlRenderer::fillIntoFrame(const Draw& d) {
@@ -871,7 +915,7 @@ bool SdlRenderer::fillIntoFrame(const Draw& d) {
     // What SDL still holds back lands first; then the frame is plain memory, darkened where it
     // lies (through a picture that SDL copies in, as blendIntoFrame does, it took half as long
     // again, the whole window every frame of the fade).
-    SDL_RenderFlush(renderer_);
+    settleFrame();
     return qbFillIntoFrame(static_cast<uint32_t*>(surface_->pixels), surface_->pitch, box,
                            d.color.r, d.color.g, d.color.b, d.color.a);
 }
@@ -890,16 +934,14 @@ bool SdlRenderer::copyIntoFrame(const Draw& d, const DrawList::Piece& piece) {
         return false;
     }
     // What SDL still holds back lands first.
-    SDL_RenderFlush(renderer_);
-    SDL_Rect all{0, 0, tw, th};
-    void* pixels = nullptr;
+    settleFrame();
     int pitch = 0;
-    if (SDL_LockTexture(d.handle, &all, &pixels, &pitch) != 0) {
+    const uint32_t* pixels = heldPixels(d.handle, {0, 0, tw, th}, pitch);
+    if (!pixels) {
         return false;
     }
-    qbCopyIntoFrame(static_cast<const uint32_t*>(pixels), pitch, piece.src,
-                    static_cast<uint32_t*>(surface_->pixels), surface_->pitch, piece.dst);
-    SDL_UnlockTexture(d.handle);
+    qbCopyIntoFrame(pixels, pitch, piece.src, static_cast<uint32_t*>(surface_->pixels),
+                    surface_->pitch, piece.dst);
     return true;
 }
 
@@ -922,8 +964,10 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             t.blend = want;
         }
     };
+    // Every SDL drawing call below lets go of what the engine's own writes hold first.
     switch (d.kind) {
         case Draw::Kind::Clear:
+            releaseFrame();
             SDL_SetRenderDrawColor(renderer_, d.color.r, d.color.g, d.color.b, d.color.a);
             SDL_RenderClear(renderer_);
             return;
@@ -931,6 +975,7 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             if (fillIntoFrame(d)) {
                 return;
             }
+            releaseFrame();
             if (software_ && !drawsEverything_ && d.color.a < 255 &&
                 d.dst.w * d.dst.h >= kTiledFill && fillByTiles(d)) {
                 return;
@@ -947,18 +992,21 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             SDL_RenderFillRectF(renderer_, &d.dst);
             return;
         case Draw::Kind::FillGeometry:
+            releaseFrame();
             SDL_RenderGeometry(renderer_, nullptr, d.v, 4, kQuadIndices, 6);
             return;
         case Draw::Kind::Copy:
             if (blendIntoFrame(d, piece)) {
                 return;
             }
+            releaseFrame();  // resampling locks the part too
             if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
                 return;
             }
             if (copyIntoFrame(d, piece)) {
                 return;
             }
+            releaseFrame();
             prepare(d.color, true);
             if (piece.whole) {
                 SDL_RenderCopyF(renderer_, d.handle, &d.src, &d.dst);
@@ -970,10 +1018,12 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             }
             return;
         case Draw::Kind::CopyEx:
+            releaseFrame();
             prepare(d.color, false);
             SDL_RenderCopyExF(renderer_, d.handle, &d.src, &d.dst, d.angle, nullptr, d.flip);
             return;
         case Draw::Kind::Geometry:
+            releaseFrame();
             prepare({255, 255, 255, 255}, false);
             SDL_RenderGeometry(renderer_, d.handle, d.v, 4, kQuadIndices, 6);
             return;
@@ -1053,6 +1103,9 @@ void SdlRenderer::flushFrame() {
     for (size_t i = 0; i < n; ++i) {
         same_[i] = (i < fresh || i >= fresh + added) && sameDraw(draws_[i], lastFrame_[i]);
     }
+    // A draw not held that has come to stay since the kept picture was made, clear of all that
+    // is not held below it (the success overlay's bar, once full).
+    bool cameToStay = false;
     if (composedCount_ > 0) {
         // It still holds when what it holds is unchanged and nothing drawn below any of it, but
         // not held, overlaps it.
@@ -1062,7 +1115,9 @@ void SdlRenderer::flushFrame() {
             if (composed_[i]) {
                 holds = same_[i] && !overlapsMarked(boxOf(i));
             } else {
-                markCells(boxOf(i));
+                PixelRect box = boxOf(i);
+                cameToStay |= same_[i] && ages_[i] + 1 >= waitFrames_ && !overlapsMarked(box);
+                markCells(box);
             }
         }
         if (!holds) {
@@ -1079,6 +1134,11 @@ void SdlRenderer::flushFrame() {
     ages_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         ages_[i] = same_[i] ? ages_[i] + 1 : 0;
+    }
+    if (cameToStay && composedCount_ > 0) {
+        // Made anew below, holding it too: else it would be drawn over the kept picture for as
+        // long as that holds.
+        dropComposite();
     }
     if (composedCount_ == 0) {
         // What can be kept: what has stayed as it is for a while, clear of everything below it
@@ -1309,6 +1369,7 @@ void SdlRenderer::compose() {
     for (const DrawList::Piece& piece : part.resolve()) {
         emit(partDraws_[piece.item], piece);
     }
+    releaseFrame();
     ownFrame_ = false;
     if (surface_) {
         SDL_RenderFlush(renderer_);
@@ -1358,6 +1419,15 @@ inline void writePixel(uint8_t* p, bool argb, const uint8_t c[4]) {
     p[1] = c[1];
     p[argb ? 0 : 2] = c[2];
     p[3] = c[3];
+}
+
+// A row of `n` pixels as they are, or mirrored.
+inline void copyRow(const uint32_t* from, uint32_t* to, int n, bool mirrored) {
+    if (mirrored) {
+        std::reverse_copy(from, from + n, to);
+    } else {
+        std::copy(from, from + n, to);
+    }
 }
 
 }  // namespace
@@ -1584,10 +1654,18 @@ SdlRenderer::Kept* SdlRenderer::keepCopy(SdlTexture& tex, const SDL_Rect& src, i
         PartPixels in(*this, tex, src);
         if (in.rows() && SDL_LockTexture(t, nullptr, &out, &outPitch) == 0) {
             bool outArgb = opaque && software_;
+            // Untinted and in the same order, a pixel is copied as it is (the light turning
+            // through 180 degrees, mirrored both ways: a whole picture in one frame).
+            const bool asItIs = color == Color4{255, 255, 255, 255} && in.argb() == outArgb;
             for (int y = 0; y < src.h; ++y) {
                 int fromY = (flip & SDL_FLIP_VERTICAL) ? src.h - 1 - y : y;
                 const uint8_t* row = in.rows() + static_cast<size_t>(fromY) * in.pitch();
                 uint8_t* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * outPitch;
+                if (asItIs) {
+                    copyRow(reinterpret_cast<const uint32_t*>(row), reinterpret_cast<uint32_t*>(to),
+                            src.w, (flip & SDL_FLIP_HORIZONTAL) != 0);
+                    continue;
+                }
                 for (int x = 0; x < src.w; ++x) {
                     int fromX = (flip & SDL_FLIP_HORIZONTAL) ? src.w - 1 - x : x;
                     uint8_t c[4];
@@ -1717,10 +1795,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->mods = color;
         k->box = box;
         k->turn = TurnSampling(q, size, src, box);
-        k->rows.resize(static_cast<size_t>(box.h));
-        for (int y = 0; y < box.h; ++y) {
-            k->rows[static_cast<size_t>(y)] = k->turn.row(y);
-        }
+        k->rowsFound = false;  // found when resampled (blended straight, only `shown` is)
         k->from = &tex;
         k->version = ++versions_;
     }
@@ -1748,6 +1823,13 @@ bool SdlRenderer::resampleTurned(Kept& k) {
     }
     const TurnSampling& t = k.turn;
     const PixelRect& box = k.box;
+    if (!k.rowsFound) {
+        k.rows.resize(static_cast<size_t>(box.h));
+        for (int y = 0; y < box.h; ++y) {
+            t.row(y, k.rows[static_cast<size_t>(y)]);
+        }
+        k.rowsFound = true;
+    }
     const bool white = k.mods == Color4{255, 255, 255, 255};
     const uint8_t* rows = in.rows();
     const size_t pitch = static_cast<size_t>(in.pitch());
@@ -1847,34 +1929,29 @@ void SdlRenderer::coverTurned(Kept& k) {
             turnCorners_[static_cast<size_t>(cy) * across + cx] = {p.x * t.su, p.y * t.sv};
         }
     }
-    auto floorOf = [](float v) {
-        int i = static_cast<int>(v);
-        return i - (v < static_cast<float>(i));
-    };
-    // Each band of tiles' rows: the columns their runs cut to the outline span (the outline is
-    // convex, so they are one stretch). A tile off it is clear, with nothing more to work out.
-    turnBands_.assign(static_cast<size_t>(down), {t.box.w, 0});
-    for (int y = 0; y < t.box.h; ++y) {
-        const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
-        if (r.from < r.to) {
-            auto& band = turnBands_[static_cast<size_t>(y / T)];
-            band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+    // Each band of tiles' rows (turnBands_, found by the cut): the columns their runs cut to the
+    // outline span (the outline is convex, so they are one stretch). A tile off it is clear, with
+    // nothing more to work out.
+    if (!k.opaqueTiles) {
+        // None of it can hide what lies under it: each band's tiles are mixed, the rest clear.
+        for (auto& band : turnBands_) {
+            band = band[0] < band[1] ? std::array<int, 2>{band[0] / T, (band[1] - 1) / T + 1}
+                                     : std::array<int, 2>{0, 0};
         }
+        k.coverage.assignRuns(t.box.w, t.box.h, turnBands_.data(), TileCoverage::Tile::Mixed);
+        return;
     }
     k.coverage.assignTiles(t.box.w, t.box.h, [&](int tx, int ty) {
         const auto& band = turnBands_[static_cast<size_t>(ty)];
         if (band[0] >= (tx + 1) * T || band[1] <= tx * T) {
             return TileCoverage::Tile::Empty;
         }
-        if (!k.opaqueTiles) {
-            return TileCoverage::Tile::Mixed;  // none of it can hide what lies under it
-        }
         const Vec2* c = &turnCorners_[static_cast<size_t>(ty) * across + tx];
         const Vec2 a = c[0], b = c[1], d = c[across], e = c[across + 1];
         float u0 = std::min({a.x, b.x, d.x, e.x}), u1 = std::max({a.x, b.x, d.x, e.x});
         float v0 = std::min({a.y, b.y, d.y, e.y}), v1 = std::max({a.y, b.y, d.y, e.y});
-        int i0 = floorOf(u0) - 1, i1 = floorOf(u1) + 1;
-        int j0 = floorOf(v0) - 1, j1 = floorOf(v1) + 1;
+        int i0 = floorToInt(u0) - 1, i1 = floorToInt(u1) + 1;
+        int j0 = floorToInt(v0) - 1, j1 = floorToInt(v1) + 1;
         bool inside = i0 >= 0 && j0 >= 0 && i1 <= t.lastX && j1 <= t.lastY;
         i0 = std::max(i0, 0);
         j0 = std::max(j0, 0);
@@ -1951,8 +2028,22 @@ void SdlRenderer::learnOutline(Kept& k) {
 void SdlRenderer::cutToOutline(Kept& k) {
     const TurnSampling& t = k.turn;
     const int h = t.box.h;
-    k.shown.assign(k.rows.begin(), k.rows.end());
+    constexpr int T = TileCoverage::kTile;
+    k.shown.resize(static_cast<size_t>(h));
+    // The columns each band of tiles' rows spans, as each row is found.
+    turnBands_.assign(static_cast<size_t>((h + T - 1) / T + 1), {t.box.w, 0});
+    auto widen = [this](int y, const TurnSampling::Row& r) {
+        auto& band = turnBands_[static_cast<size_t>(y / T)];
+        band = {std::min(band[0], r.from), std::max(band[1], r.to)};
+    };
     if (k.outline.size() < 3) {
+        for (int y = 0; y < h; ++y) {
+            TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+            t.row(y, r);
+            if (r.from < r.to) {
+                widen(y, r);
+            }
+        }
         return;
     }
     // The box's rows the outline reaches, with the columns it spans within a pixel of each row's
@@ -1969,8 +2060,8 @@ void SdlRenderer::cutToOutline(Kept& k) {
         const Vec2 b = toBox(corner);
         const Vec2 top = a.y <= b.y ? a : b, bottom = a.y <= b.y ? b : a;
         // Rows whose band [y - 0.5, y + 1.5] meets the edge.
-        const int y0 = std::max(0, static_cast<int>(std::floor(top.y - 1.5f)));
-        const int y1 = std::min(h - 1, static_cast<int>(std::floor(bottom.y + 0.5f)));
+        const int y0 = std::max(0, floorToInt(top.y - 1.5f));
+        const int y1 = std::min(h - 1, floorToInt(bottom.y + 0.5f));
         const float dy = bottom.y - top.y;
         const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
         for (int y = y0; y <= y1; ++y) {
@@ -1987,16 +2078,18 @@ void SdlRenderer::cutToOutline(Kept& k) {
         }
         a = b;
     }
+    // A row the outline does not reach is left empty without working out where it samples.
     for (int y = 0; y < h; ++y) {
         TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
         const auto& span = spans[static_cast<size_t>(y)];
         if (span[0] > span[1]) {
-            r.to = r.from;
+            r = {};
             continue;
         }
+        t.row(y, r);
         // Columns whose centre x + 0.5 lies within a pixel of the span.
-        const int first = static_cast<int>(std::ceil(span[0] - 1.5f));
-        const int last = static_cast<int>(std::floor(span[1] + 0.5f));
+        const int first = ceilToInt(span[0] - 1.5f);
+        const int last = floorToInt(span[1] + 0.5f);
         const int from = std::max(r.from, first), to = std::min(r.to, last + 1);
         if (from >= to) {
             r.to = r.from;
@@ -2006,6 +2099,7 @@ void SdlRenderer::cutToOutline(Kept& k) {
         r.v += (from - r.from) * t.dv;
         r.from = from;
         r.to = to;
+        widen(y, r);
     }
 }
 

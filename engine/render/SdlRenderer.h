@@ -127,6 +127,14 @@ private:
     // A piece of an opaque picture in the frame's order copied straight into the headless frame;
     // false when it is not one that can be (then SDL copies it).
     bool copyIntoFrame(const Draw& d, const DrawList::Piece& piece);
+    // Before the engine writes into the headless frame itself: what SDL still holds back lands
+    // first (once, until SDL draws again).
+    void settleFrame();
+    // The pixels of `rect` of a streaming texture for those writes, locked, and left locked for
+    // the next piece of the same draw; null when SDL cannot lock it.
+    const uint32_t* heldPixels(SDL_Texture* texture, const SDL_Rect& rect, int& pitch);
+    // Before SDL draws, and at the end of a pass: the texture held is unlocked.
+    void releaseFrame();
     bool fillByTiles(const Draw& d);
     void startPass(Texture* target);
     RefPtr<Texture> prepareTexture(const std::string& path, const struct PictureHeader& header);
@@ -162,7 +170,8 @@ private:
     // part's picture's instead (when it is blended straight from the part).
     bool resampleTurned(Kept& k);
     void coverTurned(Kept& k);
-    // A turned part's convex outline, learnt with its rows, and its box's rows cut to it.
+    // A turned part's convex outline, learnt with its rows, and its box's rows cut to it (with
+    // the columns each band of tiles' rows then spans, turnBands_).
     void learnOutline(Kept& k);
     void cutToOutline(Kept& k);
     Kept* adoptKept(SdlTexture& tex, std::unique_ptr<Kept> k);
@@ -226,9 +235,17 @@ private:
     static constexpr uint64_t kKeptFrames = 180;
     static constexpr size_t kSpareBytes = 4 << 20;
     std::array<std::unique_ptr<Kept>, 16> spareKept_;
+    // What the engine's own writes into the frame hold between pieces (see heldPixels).
+    struct Held {
+        bool settled = false;
+        SDL_Texture* texture = nullptr;
+        PixelRect rect;
+        const uint32_t* pixels = nullptr;
+        int pitch = 0;
+    } held_;
     std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
     std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
-    std::vector<std::array<int, 2>> turnBands_;    // coverTurned's
+    std::vector<std::array<int, 2>> turnBands_;    // cutToOutline's, for coverTurned
     // Textures made with the software renderer for parts first kept later (RGBA, square, of
     // these sides, 640 KB in all), taken when no spare fits and given back when let go: a part
     // first mirrored, tinted or turned in a steady frame makes no texture then (SDL allocates

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -34,6 +35,7 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
     down_ = (height + kTile - 1) / kTile;
     seen_.resize(static_cast<size_t>(across_) * 2);
     tiles_.resize(static_cast<size_t>(across_) * down_);
+    int shownX0 = across_, shownX1 = -1, shownY0 = down_, shownY1 = -1;  // the tiles shown
     for (int ty = 0; ty < down_; ++ty) {
         std::fill(seen_.begin(), seen_.end(), 0);
         int y1 = std::min(height, (ty + 1) * kTile);
@@ -76,23 +78,41 @@ void TileCoverage::assign(const uint8_t* rows, int pitch, int width, int height,
             Tile t = !visible ? Tile::Empty : (!seeThrough ? Tile::Opaque : Tile::Mixed);
             tiles_[static_cast<size_t>(ty) * across_ + tx] = t;
             opaqueTiles_ += t == Tile::Opaque;
-        }
-    }
-    findShown();
-}
-
-void TileCoverage::findShown() {
-    int x0 = across_, x1 = -1, y0 = down_, y1 = -1;
-    for (int ty = 0; ty < down_; ++ty) {
-        for (int tx = 0; tx < across_; ++tx) {
-            if (tiles_[static_cast<size_t>(ty) * across_ + tx] != Tile::Empty) {
-                x0 = std::min(x0, tx);
-                x1 = std::max(x1, tx);
-                y0 = std::min(y0, ty);
-                y1 = std::max(y1, ty);
+            if (t != Tile::Empty) {
+                shownX0 = std::min(shownX0, tx);
+                shownX1 = std::max(shownX1, tx);
+                shownY0 = std::min(shownY0, ty);
+                shownY1 = ty;
             }
         }
     }
+    setShown(shownX0, shownX1, shownY0, shownY1);
+}
+
+void TileCoverage::assignRuns(int width, int height, const std::array<int, 2>* runs, Tile inside) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    across_ = (width_ + kTile - 1) / kTile;
+    down_ = (height_ + kTile - 1) / kTile;
+    tiles_.assign(static_cast<size_t>(across_) * down_, Tile::Empty);
+    opaqueTiles_ = 0;
+    int x0 = across_, x1 = -1, y0 = down_, y1 = -1;
+    for (int ty = 0; ty < down_; ++ty) {
+        const int a = std::max(runs[ty][0], 0), b = std::min(runs[ty][1], across_);
+        if (a >= b) {
+            continue;
+        }
+        std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(ty) * across_ + a, b - a, inside);
+        opaqueTiles_ += inside == Tile::Opaque ? static_cast<size_t>(b - a) : 0;
+        x0 = std::min(x0, a);
+        x1 = std::max(x1, b - 1);
+        y0 = std::min(y0, ty);
+        y1 = ty;
+    }
+    setShown(x0, x1, y0, y1);
+}
+
+void TileCoverage::setShown(int x0, int x1, int y0, int y1) {
     shown_ = x1 < 0
                  ? PixelRect{}
                  : intersect({x0 * kTile, y0 * kTile, (x1 - x0 + 1) * kTile, (y1 - y0 + 1) * kTile},

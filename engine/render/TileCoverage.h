@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,15 +39,33 @@ public:
         down_ = (height_ + kTile - 1) / kTile;
         tiles_.resize(static_cast<size_t>(across_) * down_);
         opaqueTiles_ = 0;
+        // The bounds of the tiles shown, found on the way (a turned part's tiles are told
+        // every frame it turns).
+        int x0 = across_, x1 = -1, y0 = down_, y1 = -1;
         for (int ty = 0; ty < down_; ++ty) {
+            int first = across_, last = -1;
             for (int tx = 0; tx < across_; ++tx) {
                 Tile t = tileAt(tx, ty);
                 tiles_[static_cast<size_t>(ty) * across_ + tx] = t;
                 opaqueTiles_ += t == Tile::Opaque;
+                if (t != Tile::Empty) {
+                    first = std::min(first, tx);
+                    last = tx;
+                }
+            }
+            if (last >= 0) {
+                x0 = std::min(x0, first);
+                x1 = std::max(x1, last);
+                y0 = std::min(y0, ty);
+                y1 = ty;
             }
         }
-        findShown();
+        setShown(x0, x1, y0, y1);
     }
+
+    // Told a run a row of tiles: the tiles [runs[ty][0], runs[ty][1]) of row ty are `inside`,
+    // the others clear (a turned part none of whose tiles can hide what lies under it).
+    void assignRuns(int width, int height, const std::array<int, 2>* runs, Tile inside);
 
     bool known() const { return !tiles_.empty(); }
     int width() const { return width_; }
@@ -56,6 +75,8 @@ public:
     Tile at(int tx, int ty) const {
         return known() ? tiles_[static_cast<size_t>(ty) * across_ + tx] : Tile::Mixed;
     }
+    // The tiles of row `ty`, left to right (a known coverage only).
+    const Tile* rowOf(int ty) const { return tiles_.data() + static_cast<size_t>(ty) * across_; }
     // Every pixel of the picture is opaque.
     bool opaque() const { return known() && opaqueTiles_ == tiles_.size(); }
     // Every pixel of `r` (picture pixels) is opaque, as far as the tiles tell.
@@ -65,7 +86,8 @@ public:
     PixelRect shown() const { return known() ? shown_ : PixelRect{0, 0, width_, height_}; }
 
 private:
-    void findShown();
+    // The shown bounds from those of the tiles not empty (x1 < 0: none).
+    void setShown(int x0, int x1, int y0, int y1);
 
     int width_ = 0, height_ = 0, across_ = 0, down_ = 0;
     PixelRect shown_;

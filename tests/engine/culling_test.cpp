@@ -145,6 +145,21 @@ protected:
         return s;
     }
 
+    // A picture that moves for a while and then stays, after the kept picture was made without
+    // it, under one that never stops.
+    static Scene1 makeArrival() {
+        Scene1 s{Scene::create(), nullptr};
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
+        s.add("veil.png", {kWidth / 2.0f, kHeight / 2.0f});
+        auto settling = s.add("arrow.png", {8, 10});
+        auto mover = s.add("arrow.png", {50, 36});
+        s.step = [settling, mover](int f) {
+            settling->setPositionX(8.0f + static_cast<float>(std::min(f, 50) % 20));
+            mover->setPositionX(50.0f + static_cast<float>(f % 6));
+        };
+        return s;
+    }
+
     // A box of one colour, drawn as a fill.
     class Box : public Node {
     public:
@@ -240,6 +255,14 @@ TEST_F(CullingTest, TheKeptPictureHoldsWhilePicturesComeAndGo) {
     std::vector<Image> fast = frames(130, makeComings);
     EXPECT_EQ(compositions, 1);
     expectSameAsDrawingEverything(fast, makeComings);
+}
+
+// A picture that comes to stay once the kept picture is made is taken into it (made anew once),
+// not drawn over it for as long as it holds.
+TEST_F(CullingTest, APictureThatComesToStayJoinsTheKeptPicture) {
+    std::vector<Image> fast = frames(140, makeArrival);
+    EXPECT_EQ(compositions, 2);
+    expectSameAsDrawingEverything(fast, makeArrival);
 }
 
 // Translucent pictures are blended by the renderer itself into the frame, one to one and

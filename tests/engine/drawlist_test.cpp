@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,51 @@ TEST(TileCoverage, TellsEmptyOpaqueAndMixedTiles) {
     EXPECT_FALSE(c.opaqueWithin({T, 0, T + 1, T}));
     EXPECT_TRUE(coverageOf(T + 3, 5, {0, 0, T + 3, 5}).opaque());
     EXPECT_FALSE(TileCoverage().known());
+}
+
+// The bounds of the tiles that are not clear, learnt from pixels, told tile by tile and told a
+// run a row alike (a renderer cuts a copy to them, so bounds too small would lose pixels).
+TEST(TileCoverage, ShownBoundsTheTilesThatAreNotClear) {
+    struct Case {
+        int w, h;
+        PixelRect opaque, seeThrough;
+        PixelRect shown;
+    } cases[] = {
+        {5 * T, 4 * T, {T + 3, 2 * T + 1, 2, 2}, {}, {T, 2 * T, T, T}},
+        {5 * T, 4 * T, {3, 5, 3 * T, 1}, {}, {0, 0, 4 * T, T}},
+        // Two pieces far apart, in other rows and columns: the last row counts as the first.
+        {5 * T, 4 * T, {4 * T + 1, 1, 1, 1}, {2, 3 * T + 9, 3, 3}, {0, 0, 5 * T, 4 * T}},
+        {5 * T, 4 * T, {2 * T, T, 1, 1}, {3 * T, 3 * T, 1, 1}, {2 * T, T, 2 * T, 3 * T}},
+        // A cut-off last tile ends the bounds at the picture's edge.
+        {3 * T + 5, 2 * T + 3, {3 * T + 4, 2 * T + 2, 1, 1}, {}, {3 * T, 2 * T, 5, 3}},
+        {3 * T, 2 * T, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        TileCoverage learnt = coverageOf(c.w, c.h, c.opaque, c.seeThrough);
+        TileCoverage told, run;
+        told.assignTiles(c.w, c.h, [&](int tx, int ty) { return learnt.at(tx, ty); });
+        // Each row's tiles not clear as one run (no case has two in a row).
+        std::vector<std::array<int, 2>> runs(static_cast<size_t>(learnt.tilesDown()), {0, 0});
+        for (int ty = 0; ty < learnt.tilesDown(); ++ty) {
+            for (int tx = 0; tx < learnt.tilesAcross(); ++tx) {
+                if (learnt.at(tx, ty) != TileCoverage::Tile::Empty) {
+                    auto& r = runs[static_cast<size_t>(ty)];
+                    r = {r[0] < r[1] ? r[0] : tx, tx + 1};
+                }
+            }
+        }
+        run.assignRuns(c.w, c.h, runs.data(), TileCoverage::Tile::Mixed);
+        for (const TileCoverage* t : {&learnt, &told, &run}) {
+            EXPECT_EQ(t->shown(), c.shown) << c.opaque.x << "," << c.opaque.y << " in " << c.w
+                                           << "x" << c.h << (t == &learnt ? "" : ", told");
+            for (int ty = 0; ty < learnt.tilesDown(); ++ty) {
+                for (int tx = 0; tx < learnt.tilesAcross(); ++tx) {
+                    EXPECT_EQ(t->at(tx, ty) == TileCoverage::Tile::Empty,
+                              learnt.at(tx, ty) == TileCoverage::Tile::Empty);
+                }
+            }
+        }
+    }
 }
 
 // One pixel decides a tile, wherever it lies in its row of the tile (the whole-tile rows are
@@ -159,57 +205,95 @@ TEST(DrawList, LeavesOutWhatCannotBeSeen) {
 }
 
 // The pieces of a copy: inside the clip, never over its picture's empty tiles nor under a later
-// opaque picture, and every pixel that can be seen is in one piece exactly once.
+// opaque picture, and every pixel that can be seen is in one piece exactly once. Pictures narrow
+// and wide (rows of tiles are read eight at a time: runs that start and end across those steps),
+// and one opaque all over.
 TEST(DrawList, CutsACopyToWhatCanBeSeen) {
-    // A 6 x 4 tile picture: its left half opaque, a see-through band on the right, nothing else.
-    const int w = 6 * T, h = 4 * T;
-    TileCoverage cov = coverageOf(w, h, {0, 0, 3 * T, h}, {4 * T, T, T, 2 * T});
-    // An opaque picture drawn later, large enough to be kept as one that hides.
-    const PixelRect over{T + 5, T + 3, 3 * T, 2 * T};
-    DrawList list;
-    list.begin({0, 0, 200, 200}, {0, 0, 200, 200});
-    DrawList::Item base = copy({20, 30, w, h}, &cov);
-    list.add(base);
-    list.add(opaqueCopy({20 + over.x, 30 + over.y, over.w, over.h}));
-    std::vector<int> seen(static_cast<size_t>(w) * h, 0);
-    for (const auto& p : list.resolve()) {
-        if (p.item != 0) {
-            continue;
-        }
-        ASSERT_FALSE(p.whole);
-        EXPECT_EQ(p.dst.x - p.src.x, 20);
-        EXPECT_EQ(p.dst.y - p.src.y, 30);
-        for (int y = p.src.y; y < p.src.bottom(); ++y) {
-            for (int x = p.src.x; x < p.src.right(); ++x) {
-                ++seen[static_cast<size_t>(y) * w + x];
+    struct Case {
+        int w, h;
+        PixelRect opaque, seeThrough;
+        PixelRect over;  // an opaque picture drawn later, large enough to be kept as one that hides
+    } cases[] = {
+        // Its left half opaque, a see-through band on the right, nothing else.
+        {6 * T, 4 * T, {0, 0, 3 * T, 4 * T}, {4 * T, T, T, 2 * T}, {T + 5, T + 3, 3 * T, 2 * T}},
+        {21 * T,
+         3 * T,
+         {7 * T + 2, 0, 2 * T, 2 * T},
+         {10 * T, T, 9 * T, 2 * T},
+         {15 * T + 1, 2, 3 * T, 2 * T + 9}},
+        {20 * T, 2 * T, {0, 0, 20 * T, 2 * T}, {}, {8 * T, 3, 4 * T, 3 * T}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        const int w = c.w, h = c.h;
+        TileCoverage cov = coverageOf(w, h, c.opaque, c.seeThrough);
+        const PixelRect& over = c.over;
+        DrawList list;
+        list.begin({0, 0, 400, 200}, {0, 0, 400, 200});
+        DrawList::Item base = copy({20, 30, w, h}, &cov);
+        list.add(base);
+        list.add(opaqueCopy({20 + over.x, 30 + over.y, over.w, over.h}));
+        std::vector<int> seen(static_cast<size_t>(w) * h, 0);
+        for (const auto& p : list.resolve()) {
+            if (p.item != 0) {
+                continue;
+            }
+            ASSERT_FALSE(p.whole);
+            EXPECT_EQ(p.dst.x - p.src.x, 20);
+            EXPECT_EQ(p.dst.y - p.src.y, 30);
+            for (int y = p.src.y; y < p.src.bottom(); ++y) {
+                for (int x = p.src.x; x < p.src.right(); ++x) {
+                    ++seen[static_cast<size_t>(y) * w + x];
+                }
             }
         }
-    }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool visible = cov.at(x / T, y / T) != TileCoverage::Tile::Empty;
-            bool hidden = x >= over.x && x < over.right() && y >= over.y && y < over.bottom();
-            ASSERT_EQ(seen[static_cast<size_t>(y) * w + x], visible && !hidden ? 1 : 0)
-                << x << ", " << y;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                bool visible = cov.at(x / T, y / T) != TileCoverage::Tile::Empty;
+                bool hidden = x >= over.x && x < over.right() && y >= over.y && y < over.bottom();
+                ASSERT_EQ(seen[static_cast<size_t>(y) * w + x], visible && !hidden ? 1 : 0)
+                    << x << ", " << y;
+            }
         }
     }
 }
 
-// The opaque tiles of a copy hide what lies under them, not its see-through ones.
+// The opaque tiles of a copy hide what lies under them, not its see-through ones: in a narrow
+// picture, and in a wide one whose opaque tiles end inside a step of eight.
 TEST(DrawList, OpaqueTilesOfAPictureHide) {
-    const int w = 6 * T, h = 4 * T;
-    TileCoverage cov = coverageOf(w, h, {0, 0, 3 * T, h}, {3 * T, 0, 3 * T, h});
-    DrawList list;
-    list.begin({0, 0, 200, 200}, {0, 0, 200, 200});
-    list.add(copy({10, 10, 2 * T, 2 * T}));  // wholly under the opaque half
-    list.add(copy({10 + 4 * T, 10, T, T}));  // under the see-through half
-    list.add(copy({10, 10, w, h}, &cov));
-    std::vector<bool> drawn(3, false);
-    for (const auto& p : list.resolve()) {
-        drawn[p.item] = true;
+    struct Case {
+        int w, h;
+        PixelRect opaque, seeThrough;
+        PixelRect hidden, shown;  // pictures under it (its pixels)
+    } cases[] = {
+        {6 * T,
+         4 * T,
+         {0, 0, 3 * T, 4 * T},
+         {3 * T, 0, 3 * T, 4 * T},
+         {0, 0, 2 * T, 2 * T},
+         {4 * T, 0, T, T}},
+        {20 * T,
+         3 * T,
+         {2 * T, 0, 9 * T, 3 * T},
+         {11 * T, 0, 9 * T, 3 * T},
+         {8 * T + 3, T, 2 * T, T},
+         {11 * T, 0, T, T}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        TileCoverage cov = coverageOf(c.w, c.h, c.opaque, c.seeThrough);
+        DrawList list;
+        list.begin({0, 0, 400, 200}, {0, 0, 400, 200});
+        list.add(copy({10 + c.hidden.x, 10 + c.hidden.y, c.hidden.w, c.hidden.h}));
+        list.add(copy({10 + c.shown.x, 10 + c.shown.y, c.shown.w, c.shown.h}));
+        list.add(copy({10, 10, c.w, c.h}, &cov));
+        std::vector<bool> drawn(3, false);
+        for (const auto& p : list.resolve()) {
+            drawn[p.item] = true;
+        }
+        EXPECT_EQ(drawn, (std::vector<bool>{false, true, true}));
+        EXPECT_FALSE(list.coversSurface());
     }
-    EXPECT_EQ(drawn, (std::vector<bool>{false, true, true}));
-    EXPECT_FALSE(list.coversSurface());
 }
 
 }  // namespace
