@@ -310,8 +310,8 @@ __attribute__((target("avx2"))) QB_PICKS_AS_WRITTEN void blendTurnedRun(const qb
     }
 }
 
-// The same with AVX-512, sixteen pixels a step, where the processor has it: the arithmetic of
-// blendFour and mixEight (unblended picture RGBA, frame BGRA) on registers twice as wide, the
+// The same with AVX-512, sixteen pixels a step, where the processor has it: mixEight's pixels
+// (unblended picture RGBA, frame BGRA) on registers twice as wide, the
 // run's last few written through a mask. The eight places of each half are still picked one by
 // one (a gather of sixteen is slower here too); what the wider steps save is the blending's
 // instructions, about a fifth of the run's time.
@@ -339,43 +339,63 @@ QB_TARGET_AVX512 inline __m512i div255(__m512i x) {
         _mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
 }
 
-// Four pixels of each quarter, a channel a 16-bit lane, `s16` in the frame's order: blendFour's
-// arithmetic.
-template <bool Scaled>
-QB_TARGET_AVX512 inline __m512i blendFourOfEach(__m512i s16, __m512i d16) {
+// Sixteen pixels `sw` (in the frame's order) blended one to one over `d`, as blendOne for an
+// alpha a from 1 to 254, worked on bytes rather than on 16-bit lanes (a few hundredths faster over
+// level 12's and 16's blends, a twentieth where every pixel is mixed): a byte multiply-add takes
+// each channel's pair (d, s), less 128 to be signed, by (256 - a, a), which leaves
+// d * (256 - a) + s * a - 32768 (never past 16 bits), shifted down and packed back with 128 added.
+// The alpha is the top byte of a 16-bit multiply of (da << 8) by ((255 - a) << 8), keeping its top
+// half: da * (255 - a), whose top byte is added to a.
+QB_TARGET_AVX512 inline __m512i weighedPairs(__m512i weights, __m512i pairs) {
+    return _mm512_srai_epi16(_mm512_maddubs_epi16(weights, pairs), 8);
+}
+
+QB_TARGET_AVX512 inline __m512i mixOneToOne(__m512i sw, __m512i d) {
+    static constexpr uint8_t kSpreadAlpha[16] = {3,  3,  3,  3,  7,  7,  7,  7,
+                                                 11, 11, 11, 11, 15, 15, 15, 15};
+    constexpr __mmask64 kAlphaBytes = 0x8888888888888888u;
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i a = _mm512_shuffle_epi8(sw, everyLane(kSpreadAlpha));
+    const __m512i na = _mm512_sub_epi8(_mm512_setzero_si512(), a);
+    const __m512i ds = _mm512_xor_si512(d, flip), ss = _mm512_xor_si512(sw, flip);
+    const __m512i colours = _mm512_xor_si512(
+        _mm512_packs_epi16(weighedPairs(_mm512_unpacklo_epi8(na, a), _mm512_unpacklo_epi8(ds, ss)),
+                           weighedPairs(_mm512_unpackhi_epi8(na, a), _mm512_unpackhi_epi8(ds, ss))),
+        flip);
+    const __m512i kept =
+        _mm512_mulhi_epu16(_mm512_and_si512(d, alpha), _mm512_andnot_si512(sw, alpha));
+    return _mm512_mask_add_epi8(colours, kAlphaBytes, sw, kept);
+}
+
+// Four stretched pixels of each quarter, a channel a 16-bit lane, `s16` in the frame's order:
+// blendFour's arithmetic.
+QB_TARGET_AVX512 inline __m512i blendFourOfEachScaled(__m512i s16, __m512i d16) {
     static constexpr uint8_t kSpreadAlpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
                                                  14, 15, 14, 15, 14, 15, 14, 15};
     constexpr __mmask32 kAlphaLanes = 0x88888888u;
-    __m512i a = _mm512_shuffle_epi8(s16, everyLane(kSpreadAlpha));
-    if constexpr (!Scaled) {
-        static constexpr uint8_t kFrameWeights[16] = {0, 1, 0, 1, 0, 1, 255, 0,
-                                                      0, 1, 0, 1, 0, 1, 255, 0};
-        __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(256));
-        __m512i wd = _mm512_sub_epi16(everyLane(kFrameWeights), a);
-        return _mm512_srli_epi16(
-            _mm512_add_epi16(_mm512_mullo_epi16(d16, wd), _mm512_mullo_epi16(sa, a)), 8);
-    } else {
-        __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(255));
-        return _mm512_add_epi16(
-            div255(_mm512_mullo_epi16(sa, a)),
-            div255(_mm512_mullo_epi16(d16, _mm512_sub_epi16(_mm512_set1_epi16(255), a))));
-    }
+    const __m512i a = _mm512_shuffle_epi8(s16, everyLane(kSpreadAlpha));
+    const __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(255));
+    return _mm512_add_epi16(
+        div255(_mm512_mullo_epi16(sa, a)),
+        div255(_mm512_mullo_epi16(d16, _mm512_sub_epi16(_mm512_set1_epi16(255), a))));
 }
 
 // Sixteen pixels `s` (RGBA; `sw` the same in the frame's order) over `d`: mixEight's.
 template <bool Scaled>
 QB_TARGET_AVX512 inline __m512i mixSixteen(__m512i s, __m512i sw, __m512i d) {
-    const __m512i z = _mm512_setzero_si512();
-    __m512i mixed = _mm512_packus_epi16(
-        blendFourOfEach<Scaled>(_mm512_unpacklo_epi8(sw, z), _mm512_unpacklo_epi8(d, z)),
-        blendFourOfEach<Scaled>(_mm512_unpackhi_epi8(sw, z), _mm512_unpackhi_epi8(d, z)));
-    if constexpr (!Scaled) {
+    if constexpr (Scaled) {
+        const __m512i z = _mm512_setzero_si512();
+        return _mm512_packus_epi16(
+            blendFourOfEachScaled(_mm512_unpacklo_epi8(sw, z), _mm512_unpacklo_epi8(d, z)),
+            blendFourOfEachScaled(_mm512_unpackhi_epi8(sw, z), _mm512_unpackhi_epi8(d, z)));
+    } else {
         // As for eight: a pixel of full alpha copied, one of none left as it was.
         const __m512i full = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+        __m512i mixed = mixOneToOne(sw, d);
         mixed = _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(s, full), mixed, sw);
-        mixed = _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(s, full), mixed, d);
+        return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(s, full), mixed, d);
     }
-    return mixed;
 }
 
 // Sixteen pixels `s` (RGBA) over the sixteen at `at`, in place, as blendEight: a run all clear
