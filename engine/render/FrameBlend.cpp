@@ -401,9 +401,9 @@ QB_TARGET_AVX512 inline __m512i mixSixteen(__m512i s, __m512i sw, __m512i d) {
 // Sixteen pixels `s` (RGBA) over the sixteen at `at`, in place, as blendEight: a run all clear
 // left, one all opaque copied. Both tests still pay at sixteen, though more sixteens than eights
 // are mixed (level 12: 47 % against 39 %): without them levels 12 and 16 took a fifth longer to
-// blend; without the one for clear runs alone, levels 12 and 16 a few hundredths less and the
-// menu a sixteenth more. With `lanes`, only the pixels whose lane is set are read and
-// written, and `s` is clear in the others (a row's last few).
+// blend; without the one for clear runs alone, levels 12 and 16 a few hundredths less (no change
+// in their frames) and the menu a sixteenth more. With `lanes`, only the pixels whose lane is set
+// are read and written, and `s` is clear in the others (a row's last few).
 template <bool Scaled, bool Partial = false>
 QB_TARGET_AVX512 inline void blendSixteen(__m512i s, uint32_t* at, __mmask16 lanes = 0xffff) {
     const __m512i full = _mm512_set1_epi32(static_cast<int>(0xff000000u));
