@@ -36,7 +36,8 @@ inline uint32_t pixelAt(const qb::TurnedPart& p, int64_t u, int64_t v) {
 // alpha copied and one of none left out; a stretched copy as s * a / 255 + d * (255 - a) / 255,
 // each term cut down (as SDL 2.26 does it, found by comparing every case with it;
 // tests/engine/culling_test.cpp compares frames). Its blitters take 1.6 ns a pixel; eight
-// pixels a step here, a fraction of that. Only with AVX2: narrower steps are no faster.
+// pixels a step here, a fraction of that, and sixteen where the processor has AVX-512 (further
+// down). Only with AVX2: narrower steps are no faster.
 inline uint32_t toFrameOrder(uint32_t s) {
     return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
 }
@@ -168,21 +169,25 @@ __attribute__((target("avx2"))) void blendRow(const uint32_t* s, uint32_t* out, 
     }
 }
 
+// Eight pixels of a row stretched as SDL steps it, from source column `pos` >> 16 on, `pos`
+// moving by `step` (and left past them). Picked one by one: faster than a gather here.
+__attribute__((target("avx2"))) inline __m256i pickStretchedEight(const uint32_t* s, uint32_t& pos,
+                                                                  uint32_t step) {
+    uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
+             p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
+    pos = p7 + step;
+    return _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
+                             static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
+                             static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
+                             static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
+}
+
 // A row stretched as SDL steps it: source column `pos` >> 16, `pos` moving by `step`.
 __attribute__((target("avx2"))) void blendRowScaled(const uint32_t* s, uint32_t pos, uint32_t step,
                                                     uint32_t* out, int n) {
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        // Picked one by one: faster than a gather here.
-        uint32_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step, p4 = p3 + step,
-                 p5 = p4 + step, p6 = p5 + step, p7 = p6 + step;
-        pos = p7 + step;
-        __m256i s8 =
-            _mm256_setr_epi32(static_cast<int>(s[p0 >> 16]), static_cast<int>(s[p1 >> 16]),
-                              static_cast<int>(s[p2 >> 16]), static_cast<int>(s[p3 >> 16]),
-                              static_cast<int>(s[p4 >> 16]), static_cast<int>(s[p5 >> 16]),
-                              static_cast<int>(s[p6 >> 16]), static_cast<int>(s[p7 >> 16]));
-        blendEight<true>(s8, out + x);
+        blendEight<true>(pickStretchedEight(s, pos, step), out + x);
     }
     for (; x < n; ++x, pos += step) {
         out[x] = blendOneScaled(s[pos >> 16], out[x]);
@@ -305,8 +310,8 @@ __attribute__((target("avx2"))) QB_PICKS_AS_WRITTEN void blendTurnedRun(const qb
     }
 }
 
-// The same with AVX-512, sixteen pixels a step, where the processor has it: the arithmetic of
-// blendFour and mixEight (unblended picture RGBA, frame BGRA) on registers twice as wide, the
+// The same with AVX-512, sixteen pixels a step, where the processor has it: mixEight's pixels
+// (unblended picture RGBA, frame BGRA) on registers twice as wide, the
 // run's last few written through a mask. The eight places of each half are still picked one by
 // one (a gather of sixteen is slower here too); what the wider steps save is the blending's
 // instructions, about a fifth of the run's time.
@@ -323,32 +328,157 @@ QB_TARGET_AVX512 inline __m512i everyLane(const uint8_t (&bytes)[16]) {
     return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-// Four pixels of each quarter, a channel a 16-bit lane, `s16` in the frame's order.
-QB_TARGET_AVX512 inline __m512i blendFourOfEach(__m512i s16, __m512i d16) {
-    static constexpr uint8_t kSpreadAlpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
-                                                 14, 15, 14, 15, 14, 15, 14, 15};
-    static constexpr uint8_t kFrameWeights[16] = {0, 1, 0, 1, 0, 1, 255, 0,
-                                                  0, 1, 0, 1, 0, 1, 255, 0};
-    constexpr __mmask32 kAlphaLanes = 0x88888888u;
-    __m512i a = _mm512_shuffle_epi8(s16, everyLane(kSpreadAlpha));
-    __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(256));
-    __m512i wd = _mm512_sub_epi16(everyLane(kFrameWeights), a);
-    return _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(d16, wd), _mm512_mullo_epi16(sa, a)), 8);
-}
-
-QB_TARGET_AVX512 inline __m512i mixSixteen(__m512i s, __m512i d) {
+QB_TARGET_AVX512 inline __m512i toFrameOrder(__m512i s) {
     static constexpr uint8_t kFrameOrder[16] = {2,  1, 0, 3,  6,  5,  4,  7,
                                                 10, 9, 8, 11, 14, 13, 12, 15};
-    const __m512i z = _mm512_setzero_si512();
-    __m512i sw = _mm512_shuffle_epi8(s, everyLane(kFrameOrder));
-    __m512i mixed = _mm512_packus_epi16(
-        blendFourOfEach(_mm512_unpacklo_epi8(sw, z), _mm512_unpacklo_epi8(d, z)),
-        blendFourOfEach(_mm512_unpackhi_epi8(sw, z), _mm512_unpackhi_epi8(d, z)));
-    // As for eight: a pixel of full alpha copied, one of none left as it was.
+    return _mm512_shuffle_epi8(s, everyLane(kFrameOrder));
+}
+
+QB_TARGET_AVX512 inline __m512i div255(__m512i x) {
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+}
+
+// Sixteen pixels `sw` (in the frame's order) blended one to one over `d`, as blendOne for an
+// alpha a from 1 to 254, worked on bytes rather than on 16-bit lanes (a few hundredths faster over
+// level 12's and 16's blends, a twentieth where every pixel is mixed): a byte multiply-add takes
+// each channel's pair (d, s), less 128 to be signed, by (256 - a, a), which leaves
+// d * (256 - a) + s * a - 32768 (never past 16 bits), shifted down and packed back with 128 added.
+// The alpha is the top byte of a 16-bit multiply of (da << 8) by ((255 - a) << 8), keeping its top
+// half: da * (255 - a), whose top byte is added to a.
+QB_TARGET_AVX512 inline __m512i weighedPairs(__m512i weights, __m512i pairs) {
+    return _mm512_srai_epi16(_mm512_maddubs_epi16(weights, pairs), 8);
+}
+
+QB_TARGET_AVX512 inline __m512i mixOneToOne(__m512i sw, __m512i d) {
+    static constexpr uint8_t kSpreadAlpha[16] = {3,  3,  3,  3,  7,  7,  7,  7,
+                                                 11, 11, 11, 11, 15, 15, 15, 15};
+    constexpr __mmask64 kAlphaBytes = 0x8888888888888888u;
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i a = _mm512_shuffle_epi8(sw, everyLane(kSpreadAlpha));
+    const __m512i na = _mm512_sub_epi8(_mm512_setzero_si512(), a);
+    const __m512i ds = _mm512_xor_si512(d, flip), ss = _mm512_xor_si512(sw, flip);
+    const __m512i colours = _mm512_xor_si512(
+        _mm512_packs_epi16(weighedPairs(_mm512_unpacklo_epi8(na, a), _mm512_unpacklo_epi8(ds, ss)),
+                           weighedPairs(_mm512_unpackhi_epi8(na, a), _mm512_unpackhi_epi8(ds, ss))),
+        flip);
+    const __m512i kept =
+        _mm512_mulhi_epu16(_mm512_and_si512(d, alpha), _mm512_andnot_si512(sw, alpha));
+    return _mm512_mask_add_epi8(colours, kAlphaBytes, sw, kept);
+}
+
+// Four stretched pixels of each quarter, a channel a 16-bit lane, `s16` in the frame's order:
+// blendFour's arithmetic.
+QB_TARGET_AVX512 inline __m512i blendFourOfEachScaled(__m512i s16, __m512i d16) {
+    static constexpr uint8_t kSpreadAlpha[16] = {6,  7,  6,  7,  6,  7,  6,  7,
+                                                 14, 15, 14, 15, 14, 15, 14, 15};
+    constexpr __mmask32 kAlphaLanes = 0x88888888u;
+    const __m512i a = _mm512_shuffle_epi8(s16, everyLane(kSpreadAlpha));
+    const __m512i sa = _mm512_mask_blend_epi16(kAlphaLanes, s16, _mm512_set1_epi16(255));
+    return _mm512_add_epi16(
+        div255(_mm512_mullo_epi16(sa, a)),
+        div255(_mm512_mullo_epi16(d16, _mm512_sub_epi16(_mm512_set1_epi16(255), a))));
+}
+
+// Sixteen pixels `s` (RGBA; `sw` the same in the frame's order) over `d`: mixEight's.
+template <bool Scaled>
+QB_TARGET_AVX512 inline __m512i mixSixteen(__m512i s, __m512i sw, __m512i d) {
+    if constexpr (Scaled) {
+        const __m512i z = _mm512_setzero_si512();
+        return _mm512_packus_epi16(
+            blendFourOfEachScaled(_mm512_unpacklo_epi8(sw, z), _mm512_unpacklo_epi8(d, z)),
+            blendFourOfEachScaled(_mm512_unpackhi_epi8(sw, z), _mm512_unpackhi_epi8(d, z)));
+    } else {
+        // As for eight: a pixel of full alpha copied, one of none left as it was.
+        const __m512i full = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+        __m512i mixed = mixOneToOne(sw, d);
+        mixed = _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(s, full), mixed, sw);
+        return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(s, full), mixed, d);
+    }
+}
+
+// Sixteen pixels `s` (RGBA) over the sixteen at `at`, in place, as blendEight: a run all clear
+// left, one all opaque copied. Both tests still pay at sixteen, though more sixteens than eights
+// are mixed (level 12: 47 % against 39 %): without them levels 12 and 16 took a fifth longer to
+// blend; without the one for clear runs alone, levels 12 and 16 a few hundredths less (no change
+// in their frames) and the menu a sixteenth more. With `lanes`, only the pixels whose lane is set
+// are read and written, and `s` is clear in the others (a row's last few).
+template <bool Scaled, bool Partial = false>
+QB_TARGET_AVX512 inline void blendSixteen(__m512i s, uint32_t* at, __mmask16 lanes = 0xffff) {
     const __m512i full = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    mixed = _mm512_mask_blend_epi32(_mm512_cmpge_epu32_mask(s, full), mixed, sw);
-    return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(s, full), mixed, d);
+    if (_mm512_test_epi32_mask(s, full) == 0) {
+        return;
+    }
+    __m512i sw = toFrameOrder(s);
+    if (_mm512_cmpge_epu32_mask(s, full) == lanes) {
+        if constexpr (Partial) {
+            _mm512_mask_storeu_epi32(at, lanes, sw);
+        } else {
+            _mm512_storeu_si512(at, sw);
+        }
+        return;
+    }
+    if constexpr (Partial) {
+        _mm512_mask_storeu_epi32(at, lanes,
+                                 mixSixteen<Scaled>(s, sw, _mm512_maskz_loadu_epi32(lanes, at)));
+    } else {
+        _mm512_storeu_si512(at, mixSixteen<Scaled>(s, sw, _mm512_loadu_si512(at)));
+    }
+}
+
+// The lanes of a row's last `n` (under sixteen) pixels.
+inline __mmask16 firstLanes(int n) {
+    return static_cast<__mmask16>((1u << n) - 1);
+}
+
+// blendRow sixteen pixels a step, the last few through a mask.
+QB_TARGET_AVX512 void blendRowSixteen(const uint32_t* s, uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        blendSixteen<false>(_mm512_loadu_si512(s + x), out + x);
+    }
+    if (x < n) {
+        const __mmask16 lanes = firstLanes(n - x);
+        blendSixteen<false, true>(_mm512_maskz_loadu_epi32(lanes, s + x), out + x, lanes);
+    }
+}
+
+// blendRowScaled sixteen pixels a step, picked eight by eight; the last few picked into a buffer
+// and blended through a mask (blended one by one, the menu's stretched picture, 223 wide, took
+// its blends two fifths longer). Not every step through the buffer: read back whole, it waits
+// for its sixteen stores.
+QB_TARGET_AVX512 void blendRowScaledSixteen(const uint32_t* s, uint32_t pos, uint32_t step,
+                                            uint32_t* out, int n) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i lo = pickStretchedEight(s, pos, step);
+        const __m512i s16 =
+            _mm512_inserti64x4(_mm512_castsi256_si512(lo), pickStretchedEight(s, pos, step), 1);
+        blendSixteen<true>(s16, out + x);
+    }
+    if (x < n) {
+        alignas(64) uint32_t picked[16];
+        const int m = n - x;
+        for (int i = 0; i < m; ++i, pos += step) {
+            picked[i] = s[pos >> 16];
+        }
+        const __mmask16 lanes = firstLanes(m);
+        blendSixteen<true, true>(_mm512_maskz_load_epi32(lanes, picked), out + x, lanes);
+    }
+}
+
+// fillRow sixteen pixels a step.
+QB_TARGET_AVX512 void fillRowSixteen(uint32_t* out, int n, uint32_t add, uint32_t keep) {
+    const __m512i z = _mm512_setzero_si512(), k = _mm512_set1_epi16(static_cast<short>(keep)),
+                  a16 = _mm512_set1_epi32(static_cast<int>(add));
+    for (int x = 0; x < n; x += 16) {
+        const __mmask16 lanes = n - x >= 16 ? __mmask16{0xffff} : firstLanes(n - x);
+        __m512i d = _mm512_maskz_loadu_epi32(lanes, out + x);
+        __m512i lo = div255(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, z), k));
+        __m512i hi = div255(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, z), k));
+        _mm512_mask_storeu_epi32(out + x, lanes, _mm512_add_epi8(_mm512_packus_epi16(lo, hi), a16));
+    }
 }
 
 // Sixteen steps of the sampling, as EightSteps.
@@ -409,10 +539,12 @@ QB_TARGET_AVX512 QB_PICKS_AS_WRITTEN void blendTurnedRunSixteen(const qb::Turned
         const __m512i s = _mm512_load_si512(ring + (g % kRing) * 16);
         uint32_t* to = out + g * 16;
         if (n - g * 16 >= 16) {
-            _mm512_storeu_si512(to, mixSixteen(s, _mm512_loadu_si512(to)));
+            _mm512_storeu_si512(to, mixSixteen<false>(s, toFrameOrder(s), _mm512_loadu_si512(to)));
         } else {
-            const auto lanes = static_cast<__mmask16>((1u << (n - g * 16)) - 1);
-            _mm512_mask_storeu_epi32(to, lanes, mixSixteen(s, _mm512_maskz_loadu_epi32(lanes, to)));
+            const __mmask16 lanes = firstLanes(n - g * 16);
+            _mm512_mask_storeu_epi32(
+                to, lanes,
+                mixSixteen<false>(s, toFrameOrder(s), _mm512_maskz_loadu_epi32(lanes, to)));
         }
     }
 }
@@ -462,19 +594,22 @@ extern "C" bool qbBlendIntoFrame([[maybe_unused]] const uint32_t* picture,
         return true;
     }
     void* from = const_cast<uint32_t*>(picture);
+    const bool wide = haveAvx512();
     if (src.w == dst.w && src.h == dst.h) {
+        auto* const row = wide ? blendRowSixteen : blendRow;
         for (int y = 0; y < dst.h; ++y) {
-            blendRow(rowOf(from, picturePitch, src.y + y) + src.x,
-                     rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+            row(rowOf(from, picturePitch, src.y + y) + src.x,
+                rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
         }
         return true;
     }
+    auto* const scaledRow = wide ? blendRowScaledSixteen : blendRowScaled;
     const uint32_t stepX = static_cast<uint32_t>((uint64_t{uint32_t(src.w)} << 16) / dst.w);
     const uint32_t stepY = static_cast<uint32_t>((uint64_t{uint32_t(src.h)} << 16) / dst.h);
     uint32_t posY = stepY / 2;
     for (int y = 0; y < dst.h; ++y, posY += stepY) {
-        blendRowScaled(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
-                       stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
+        scaledRow(rowOf(from, picturePitch, src.y + static_cast<int>(posY >> 16)) + src.x,
+                  stepX / 2, stepX, rowOf(frame, framePitch, dst.y + y) + dst.x, dst.w);
     }
     return true;
 #else
@@ -492,8 +627,9 @@ extern "C" bool qbFillIntoFrame([[maybe_unused]] uint32_t* frame, [[maybe_unused
     }
     const uint32_t add = (uint32_t{a} << 24) | (div255(r * uint32_t{a}) << 16) |
                          (div255(g * uint32_t{a}) << 8) | div255(b * uint32_t{a});
+    auto* const row = haveAvx512() ? fillRowSixteen : fillRow;
     for (int y = 0; y < box.h; ++y) {
-        fillRow(rowOf(frame, framePitch, box.y + y) + box.x, box.w, add, 255u - a);
+        row(rowOf(frame, framePitch, box.y + y) + box.x, box.w, add, 255u - a);
     }
     return true;
 #else

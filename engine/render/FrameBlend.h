@@ -9,9 +9,10 @@ namespace qb {
 // Whether the processor has AVX2 (the engine's own pixel steps need it).
 bool haveAvx2();
 
-// Whether a turned picture may be blended sixteen pixels a step with AVX-512 where the processor
-// has it (it may unless told otherwise; otherwise eight a step with AVX2). The tests turn it off
-// to prove the eight-pixel steps on a processor that has both.
+// Whether the engine's blends (one to one, stretched, turned) and translucent fills into the
+// frame may work sixteen pixels a step with AVX-512 where the processor has it (they may unless
+// told otherwise; otherwise eight a step with AVX2). The tests turn it off to prove the
+// eight-pixel steps on a processor that has both, and to hold the two to each other.
 void allowAvx512(bool allowed);
 
 // A row of a turned picture's box, as it samples its part: the run [from, to) of its columns

@@ -117,5 +117,74 @@ TEST(FrameBlendTest, TurnedRunsBlendAsOnePixelAtATime) {
     allowAvx512(true);
 }
 
+// The one-to-one and stretched blends and the translucent fill, sixteen pixels a step, against
+// the same calls eight a step (whose last few, and runs under eight, go one pixel at a time):
+// every alpha where the arithmetic turns (none, one, half, one short of full, full) in runs and
+// mixed, boxes starting off the frame's sixteen-pixel grid, widths around eight and sixteen with
+// odd tails, pictures shrunk and grown. The frame's pixels beside each box stay as they were.
+TEST(FrameBlendTest, SixteenAStepBlendsAndFillsAsEight) {
+    struct Case {
+        const char* what;
+        int srcW, srcH, dstX, dstW, dstH;  // a fill when srcW is 0
+        uint8_t fillAlpha;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, 0, 1, 1, 0},
+        {"under eight", 7, 3, 5, 7, 3, 0},
+        {"fifteen", 15, 2, 1, 15, 2, 0},
+        {"sixteen, aligned", 16, 4, 16, 16, 4, 0},
+        {"seventeen", 17, 3, 3, 17, 3, 0},
+        {"two sixteens and an odd tail", 45, 5, 9, 45, 5, 0},
+        {"a wide row", 203, 3, 2, 203, 3, 0},
+        {"shrunk, odd tail", 61, 9, 3, 29, 4, 0},
+        {"grown, sixteen", 7, 3, 16, 16, 7, 0},
+        {"grown, long", 23, 2, 5, 101, 3, 0},
+        {"shrunk a hair", 232, 6, 11, 223, 7, 0},
+        {"fill, faint, odd tail", 0, 0, 3, 37, 3, 1},
+        {"fill, half", 0, 0, 16, 16, 2, 127},
+        {"fill, nearly full, long", 0, 0, 1, 203, 2, 254},
+    };
+    // Picture pixels of every alpha that matters, in runs of one kind and mixed at random.
+    const uint8_t alphas[] = {0, 1, 127, 254, 255};
+    std::mt19937 random(11);
+    constexpr int kPictureW = 240, kPictureH = 16, kFrameW = 256, kFrameH = 12;
+    std::vector<uint32_t> picture(kPictureW * kPictureH);
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const int run = static_cast<int>(i / 16 % 7);
+        const uint32_t alpha = run < 5 ? alphas[run] : alphas[random() % 5];
+        picture[i] = alpha << 24 | (random() & 0xffffffu);
+    }
+    std::vector<uint32_t> start(kFrameW * kFrameH);
+    for (uint32_t& px : start) {
+        px = random();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelRect dst{c.dstX, 1, c.dstW, c.dstH};
+        std::vector<uint32_t> frames[2] = {start, start};
+        for (bool wide : {false, true}) {
+            allowAvx512(wide);
+            uint32_t* frame = frames[wide].data();
+            const bool done =
+                c.srcW == 0 ? qbFillIntoFrame(frame, kFrameW * 4, dst, 200, 90, 17, c.fillAlpha)
+                            : qbBlendIntoFrame(picture.data() + 3, kPictureW * 4,
+                                               {0, 2, c.srcW, c.srcH}, frame, kFrameW * 4, dst);
+            if (!done) {
+                allowAvx512(true);
+                GTEST_SKIP() << "the processor cannot blend pictures itself";
+            }
+        }
+        allowAvx512(true);
+        for (int i = 0; i < kFrameW * kFrameH; ++i) {
+            const int x = i % kFrameW, y = i / kFrameW;
+            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
+                ASSERT_EQ(frames[true][i], start[i])
+                    << "beside the box, row " << y << ", pixel " << x;
+            }
+            ASSERT_EQ(frames[true][i], frames[false][i]) << "row " << y << ", pixel " << x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qb::test
