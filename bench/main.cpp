@@ -10,12 +10,17 @@
 #include "bench/BenchEnv.h"
 #include "bench/Figures.h"
 #include "bench/SdlCallRecorder.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
     // Headless unless told otherwise: no window or sound card is needed.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     qb::bench::BenchEnv::useBuiltAssets();
+    // As the game's program runs without --verbose: its debug lines (a tap's "TouchEnded") do not
+    // reach the console. Written to a captured stderr they cost the tick a pipe write and a
+    // wake-up of the reader that the game does not pay.
+    qb::log::setStderrLevel(qb::LogLevel::Info);
     // Every picture drawn twice, to see that the measures react (docs/performance.md).
     if (const char* twice = std::getenv("QB_BENCH_DRAW_TWICE"); twice && *twice == '1') {
         qb::bench::SdlCallRecorder::drawTwice(true);

@@ -272,6 +272,11 @@ SDL_RWops* gatedFile(const std::string& path, const std::atomic<int64_t>* gate) 
 }  // namespace
 
 void PictureDecoder::decode(Job& job, const std::atomic<int64_t>* gate) {
+    if (job.task) {
+        job.task();
+        job.ok = true;
+        return;
+    }
     SDL_RWops* file = gatedFile(job.path, gate);
     // Typed by its name, as IMG_Load does.
     size_t dot = job.path.find_last_of('.');

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
         // copy of the picture, made from the heap on the thread that draws, then takes no page
         // faults there.
         size_t warmHeapBytes = 0;
+        // Work of another kind, done instead of a picture's decoding (the caller's, read ahead of
+        // need): run once by a worker, or never if the decoder goes first.
+        std::function<void()> task;
         // Read by the caller once finished.
         bool ok = false;
         std::string error;
@@ -59,6 +63,8 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     void submit(std::shared_ptr<Job> job);
+    // False where the build has no threads: a job then runs only when it is finished.
+    bool hasWorkers() const { return threads_ > 0; }
     // Also hands over what earlier calls could not.
     bool done(const Job& job);
     // Done when it returns: a job no worker has started is decoded on the caller's thread (it is

@@ -27,6 +27,10 @@ RefPtr<Texture> Renderer::loadTexture(const std::string& path, std::string& erro
     return tex;
 }
 
+bool Renderer::workAside(std::function<void()>) {
+    return false;
+}
+
 void Renderer::releaseTextures() {
     auto live = std::move(live_);
     live_.clear();

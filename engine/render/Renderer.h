@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -49,6 +50,10 @@ public:
     // cannot be decoded or the backend cannot hold it. Decodes into a picture and makes a texture
     // of that, unless the backend can write the decoded rows straight into a texture.
     virtual RefPtr<Texture> loadTexture(const std::string& path, std::string& error);
+    // Hands `task` to the threads that decode pictures, to be run there at some time, behind the
+    // pictures asked for before it; false when the backend has no such threads (nothing is run).
+    // A task may never run (the renderer goes first): the caller must be able to do without it.
+    virtual bool workAside(std::function<void()> task);
     // A blank, transparent target of w x h pixels.
     virtual RefPtr<Texture> createTarget(int width, int height) = 0;
 

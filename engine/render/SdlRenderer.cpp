@@ -2321,18 +2321,33 @@ RefPtr<Texture> SdlRenderer::prepareTexture(const std::string& path, const Pictu
     st.argb = software_ && opaque;
     st.pending = job;
     pending_.push_back(&st);
+    PictureDecoder& workers = decoder();
+    if (software_) {
+        st.awaitingMemory = true;  // its rows are decoded into it once it is made
+        st.askedAt = frame_;
+    } else {
+        workers.submit(std::move(job));
+    }
+    return tex;
+}
+
+PictureDecoder& SdlRenderer::decoder() {
     if (!decoder_) {
         // Two threads: a level's pictures decode well within the first half of its fade.
         decoder_ = std::make_unique<PictureDecoder>(
             std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 2));
     }
-    if (software_) {
-        st.awaitingMemory = true;  // its rows are decoded into it once it is made
-        st.askedAt = frame_;
-    } else {
-        decoder_->submit(std::move(job));
+    return *decoder_;
+}
+
+bool SdlRenderer::workAside(std::function<void()> task) {
+    if (!decoder().hasWorkers()) {
+        return false;
     }
-    return tex;
+    auto job = std::make_shared<PictureDecoder::Job>();
+    job->task = std::move(task);
+    decoder().submit(std::move(job));
+    return true;
 }
 
 bool SdlRenderer::makeSoftwareTexture(SdlTexture& tex) {

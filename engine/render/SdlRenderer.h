@@ -53,6 +53,7 @@ public:
     void fillQuad(Size size, const Affine& nodeToWorld, Color4 color) override;
     RefPtr<Texture> createTexture(const Image& image) override;
     RefPtr<Texture> loadTexture(const std::string& path, std::string& error) override;
+    bool workAside(std::function<void()> task) override;
     RefPtr<Texture> createTarget(int width, int height) override;
     Image readPixels() override;
 
@@ -198,6 +199,7 @@ private:
     bool blendsItself_ = true;
     bool ownFrame_ = false;  // the pass being sent is the headless frame's
     std::unique_ptr<class PictureDecoder> decoder_;
+    PictureDecoder& decoder();
     std::vector<SdlTexture*> pending_;
     static constexpr size_t kUploadPerFrame = 1 << 20;
     // Bytes of software textures made a frame (SDL zeroes them on this thread), past the first.

@@ -66,7 +66,10 @@ void Label::rasterize() {
     }
     textSize_ = {static_cast<float>(img->width()), static_cast<float>(img->height())};
     Stage* s = Stage::current();
-    if (s && s->hasRenderer()) {
+    // Text of no line but empty ones is a blank picture: it has its size, and nothing to draw
+    // (the HUD's hint box waits that way in every level, made within the tap's tick).
+    bool blank = text_.find_first_not_of('\n') == std::string::npos;
+    if (s && s->hasRenderer() && !blank) {
         texture_ = s->renderer().createTexture(*img);
     }
     setContentSize({dimensions_.width > 0 ? dimensions_.width : textSize_.width,

@@ -10,6 +10,7 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
+#include "engine/scene/ReadAhead.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextureCache.h"
 
@@ -55,20 +56,10 @@ std::optional<int> intEntry(const std::map<std::string, pugi::xml_node, std::les
     return value;
 }
 
-struct ParsedFrame {
-    std::string name;
-    Rect rect;
-};
+}  // namespace
 
-struct ParsedSheet {
-    std::string image;
-    int width = 0;
-    int height = 0;
-    std::vector<ParsedFrame> frames;
-};
-
-// Reads the sheet's text; on failure `error` names the cause.
-std::optional<ParsedSheet> parseSheet(const std::string& text, std::string& error) {
+std::optional<SpriteFrameCache::Sheet> SpriteFrameCache::readSheet(const std::string& text,
+                                                                   std::string& error) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed) {
@@ -86,7 +77,7 @@ std::optional<ParsedSheet> parseSheet(const std::string& text, std::string& erro
         error = "format is not " + std::string(kSheetFormat);
         return std::nullopt;
     }
-    ParsedSheet sheet;
+    Sheet sheet;
     auto image = stringEntry(top, "image");
     auto width = intEntry(top, "width");
     auto height = intEntry(top, "height");
@@ -133,8 +124,6 @@ std::optional<ParsedSheet> parseSheet(const std::string& text, std::string& erro
     return sheet;
 }
 
-}  // namespace
-
 TextureCache* SpriteFrameCache::textures() const {
     if (textures_) {
         return textures_;
@@ -154,14 +143,19 @@ bool SpriteFrameCache::addSheet(std::string_view plistPath) {
     if (!assets::resolve(plistPath)) {
         return fail("the path leaves the asset root");
     }
-    auto text = assets::readText(plistPath);
-    if (!text) {
-        return fail("file not found");
-    }
     std::string error;
-    auto sheet = parseSheet(*text, error);
-    if (!sheet) {
-        return fail(error);
+    std::optional<Sheet> sheet;
+    if (auto ahead = ReadAhead::take(plistPath); auto* read = std::any_cast<Sheet>(&ahead)) {
+        sheet = std::move(*read);
+    } else {
+        auto text = assets::readText(plistPath);
+        if (!text) {
+            return fail("file not found");
+        }
+        sheet = readSheet(*text, error);
+        if (!sheet) {
+            return fail(error);
+        }
     }
     TextureCache* cache = textures();
     if (!cache) {

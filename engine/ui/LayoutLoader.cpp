@@ -12,6 +12,7 @@
 
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
+#include "engine/scene/ReadAhead.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Button.h"
@@ -376,6 +377,8 @@ bool addSheet(SpriteFrameCache& frames, const std::string& path, std::string& ca
     return ok;
 }
 
+using ParsedLayout = std::shared_ptr<const json>;
+
 std::shared_ptr<const json> parse(std::string_view path) {
     auto& files = parsedFiles();
     if (auto it = files.find(path); it != files.end()) {
@@ -383,6 +386,10 @@ std::shared_ptr<const json> parse(std::string_view path) {
     }
     if (!assets::resolve(path)) {
         fail("", "the path leaves the asset root");
+    }
+    if (auto ahead = ReadAhead::take(path); auto* read = std::any_cast<ParsedLayout>(&ahead)) {
+        files.emplace(std::string(path), *read);
+        return *read;
     }
     std::optional<std::string> text = assets::readText(path);
     if (!text) {
@@ -402,6 +409,49 @@ std::shared_ptr<const json> parse(std::string_view path) {
     auto shared = std::make_shared<const json>(std::move(doc));
     files.emplace(std::string(path), shared);
     return shared;
+}
+
+// Reads and parses what LayoutLoader::prepare asks for, on a worker: only files that read and
+// parse cleanly are kept; the rest is left to the loads, which give their messages.
+void readAhead(const std::vector<std::string>& layouts, const std::vector<std::string>& sheets,
+               std::vector<ReadAhead::File>& out) {
+    auto have = [&out](const std::string& path) {
+        return std::any_of(out.begin(), out.end(),
+                           [&](const ReadAhead::File& f) { return f.path == path; });
+    };
+    auto readSheet = [&](const std::string& path) {
+        if (have(path)) {
+            return;
+        }
+        std::optional<std::string> text = assets::readText(path);
+        std::string error;
+        if (auto sheet = text ? SpriteFrameCache::readSheet(*text, error) : std::nullopt) {
+            out.push_back({path, std::move(*text), std::move(*sheet)});
+        }
+    };
+    for (const std::string& path : layouts) {
+        std::optional<std::string> text = have(path) ? std::nullopt : assets::readText(path);
+        if (!text) {
+            continue;
+        }
+        auto doc = std::make_shared<const json>(json::parse(*text, nullptr, false));
+        if (doc->is_discarded()) {
+            continue;
+        }
+        out.push_back({path, std::move(*text), ParsedLayout(doc)});
+        const json* listed =
+            doc->is_object() && doc->contains("sheets") ? &(*doc)["sheets"] : nullptr;
+        if (listed && listed->is_array()) {
+            for (const json& s : *listed) {
+                if (s.is_string() && assets::resolve(s.get<std::string>())) {
+                    readSheet(s.get<std::string>());
+                }
+            }
+        }
+    }
+    for (const std::string& path : sheets) {
+        readSheet(path);
+    }
 }
 
 RefPtr<Widget> loadOrThrow(std::string_view path) {
@@ -465,6 +515,12 @@ RefPtr<Widget> LayoutLoader::load(std::string_view path) {
         log::error(head + e.what());
     }
     return nullptr;
+}
+
+void LayoutLoader::prepare(std::vector<std::string> layouts, std::vector<std::string> sheets) {
+    ReadAhead::start([layouts = std::move(layouts), sheets = std::move(sheets)](auto& out) {
+        readAhead(layouts, sheets, out);
+    });
 }
 
 void LayoutLoader::releaseSharedState() {

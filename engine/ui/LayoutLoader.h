@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/ui/Widget.h"
@@ -18,6 +20,11 @@ namespace qb {
 class LayoutLoader {
 public:
     static RefPtr<Widget> load(std::string_view path);
+    // Has the layouts at `layouts`, the sheets they list and the sheets at `sheets` read and
+    // parsed on the renderer's workers (ReadAhead), for a screen about to be built on them; a
+    // later load or addSheet of one takes it ready. What cannot be read or parsed there is left
+    // to that load, which reads it itself and says why it fails.
+    static void prepare(std::vector<std::string> layouts, std::vector<std::string> sheets = {});
     // Forgets the parsed files kept between loads; every screen calls it when it goes, so the
     // next one reads its layouts afresh.
     static void releaseSharedState();

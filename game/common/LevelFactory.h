@@ -18,4 +18,10 @@ LevelFactory levelFactory(int n);
 // line says which); the caller then stays where it is.
 qb::RefPtr<qb::Scene> createLevel(int n);
 
+// Has the files that the builds of levels first..last read (the HUD's and the level's layouts,
+// the sheets they list, a sheet a level loads itself) read and parsed ahead, off the thread
+// that draws (qb::LayoutLoader::prepare): the map does it for the page it shows, so that the
+// build at a slot's tap takes them ready. Replaces what an earlier call prepared.
+void prepareLevels(int first, int last);
+
 }  // namespace game

@@ -20,7 +20,6 @@
 namespace game {
 
 namespace {
-constexpr const char* kHudLayout = "export/menu_1.ExportJson";
 constexpr int kPauseTag = 2;
 constexpr int kHintTag = 3;
 constexpr float kSlideSeconds = 0.6f;

@@ -36,6 +36,8 @@ public:
     // callbackTo's data when the hint box has slid away.
     static constexpr int kPanelClosed = 15;
     static constexpr float kMessageDelay = 1.2f;
+    // The top row and the hint box, the same layout in every level.
+    static constexpr const char* kHudLayout = "export/menu_1.ExportJson";
 
     // "Level<N>".
     std::string_view className() const override { return className_; }

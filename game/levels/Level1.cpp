@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kSheet = "level/1/level1.plist";
 constexpr const char* kForeground = "level/1/bg1_closeScene.png";
 constexpr const char* kBridge = "level/1/qiao1.png";
 const std::string kFallSound = "sounds/falldownscreem.mp3";

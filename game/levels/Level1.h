@@ -19,6 +19,8 @@ public:
     static qb::RefPtr<Level1> create() { return make<Level1>(); }
 
     static constexpr int kSize = 3;
+    // The sheet of the persons and the Go button, loaded by the level itself.
+    static constexpr const char* kSheet = "level/1/level1.plist";
 
     // Kind of the person in a slot (column, row; row 0 is the top), 0 when it is empty.
     int personKind(int column, int row) const { return personKinds[column][row]; }

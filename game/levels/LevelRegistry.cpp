@@ -1,8 +1,11 @@
 #include "game/common/LevelFactory.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/LayoutLoader.h"
 #include "game/frame/LevelParams.h"
 #include "game/levels/Level1.h"
 #include "game/levels/Level10.h"
@@ -68,6 +71,20 @@ qb::RefPtr<qb::Scene> createLevel(int n) {
         qb::log::error("level " + std::to_string(n) + " could not be built");
     }
     return level;
+}
+
+void prepareLevels(int first, int last) {
+    std::vector<std::string> layouts = {LevelShell::kHudLayout};
+    std::vector<std::string> sheets;
+    for (int n = std::max(first, 1); n <= std::min(last, kLevelCount); ++n) {
+        if (const char* layout = levelParams(n)->layout) {
+            layouts.emplace_back(layout);
+        }
+        if (n == 1) {
+            sheets.emplace_back(Level1::kSheet);
+        }
+    }
+    qb::LayoutLoader::prepare(std::move(layouts), std::move(sheets));
 }
 
 }  // namespace game

@@ -78,6 +78,7 @@ bool LevelWorld::init() {
     if (!initMainMenu()) {
         return false;
     }
+    prepareShownLevels();
     scheduleOnce("toAndroidMessage", 10, [](float) { PlatformMessages::selectLevel(); });
     return true;
 }
@@ -245,7 +246,13 @@ void LevelWorld::adjustView(float dx) {
     currentPage = std::clamp(currentPage, 1, kPages);
     indexAt(currentPage);
     moveLayout(dx);
+    prepareShownLevels();
     StorixFileUtils::saveStringDataToSD(keys::kPage, std::to_string(currentPage));
+}
+
+void LevelWorld::prepareShownLevels() {
+    int first = (currentPage - 1) * kSlotsPerPage + 1;
+    prepareLevels(first, first + kSlotsPerPage - 1);
 }
 
 void LevelWorld::moveLayout(float) {

@@ -27,6 +27,8 @@ public:
     void moveLayout(float dx);
     void adjustView(float dx);
     void indexAt(int page);
+    // The files of the levels on the page shown, read ahead for a tap on one of them.
+    void prepareShownLevels();
     void btnTouchEvent(qb::Widget* sender, qb::TouchEventType type);
 
     int currentPage = 1;

@@ -7,7 +7,9 @@
 #include "engine/core/AssetRoot.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextRasterizer.h"
+#include "engine/scene/ReadAhead.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutLoader.h"
@@ -47,6 +49,7 @@ protected:
                                               "tests/data/layouts/good.ExportJson"));
     }
     void TearDown() override {
+        ReadAhead::drop();
         LayoutLoader::releaseSharedState();
         RenderFixture::TearDown();
         TextRasterizer::closeFonts();
@@ -144,6 +147,66 @@ TEST_F(LayoutTest, KeepsParsedFilesUntilReleased) {
     LayoutLoader::releaseSharedState();
     EXPECT_EQ(LayoutLoader::cachedFileCount(), 0u);
     EXPECT_EQ(LayoutLoader::load("good.ExportJson")->find("Panel_btn")->tag(), 9);
+}
+
+// A layout and its sheet read ahead, then changed on disk before the load: the load must give
+// what it gives without reading ahead, the same tree or the same messages.
+TEST_F(LayoutTest, AFileReadAheadIsTakenOnlyWhileItHoldsTheSameBytes) {
+    const std::string goodLayout = readFile(root() / "good.ExportJson");
+    const std::string goodSheet = readFile(root() / "export/ui.plist");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // written over (or removed, when `content` is null)
+        std::optional<std::string> content;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", "good.ExportJson", goodLayout},
+        {"layout changed", "good.ExportJson", replaced(goodLayout, "\"tag\": 7", "\"tag\": 9")},
+        {"layout damaged", "good.ExportJson", goodLayout.substr(0, goodLayout.size() / 2)},
+        {"layout gone", "good.ExportJson", std::nullopt},
+        {"sheet changed", "export/ui.plist",
+         replaced(goodSheet, "<integer>40</integer>", "<integer>30</integer>")},
+        {"sheet damaged", "export/ui.plist", goodSheet.substr(0, goodSheet.size() / 2)},
+        {"sheet gone", "export/ui.plist", std::nullopt},
+    };
+    // What a load gives: its messages and, if it built a tree, a few of its fields.
+    auto outcome = [&](const Case& c) {
+        if (c.content) {
+            writeFile(c.file, *c.content);
+        } else {
+            std::filesystem::remove(root() / c.file);
+        }
+        LogCapture log;
+        RefPtr<Widget> tree = LayoutLoader::load("good.ExportJson");
+        std::string seen = log.text();
+        if (tree) {
+            Size button = tree->find("Button_pause")->contentSize();
+            seen += "tag " + std::to_string(tree->find("Panel_btn")->tag()) + ", button " +
+                    std::to_string(button.width) + " x " + std::to_string(button.height);
+        }
+        LayoutLoader::releaseSharedState();
+        stage().frames().clear();
+        stage().textures().clear();
+        writeFile("good.ExportJson", goodLayout);
+        writeFile("export/ui.plist", goodSheet);
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string without = outcome(c);
+
+        LayoutLoader::prepare({"good.ExportJson"});
+        ReadAhead::finish();
+        ASSERT_EQ(ReadAhead::keptFileCount(), 2u) << "the layout and the sheet it lists";
+        EXPECT_EQ(outcome(c), without);
+        if (&c == &cases.front()) {
+            EXPECT_EQ(ReadAhead::keptFileCount(), 0u) << "both taken as read ahead";
+        }
+        ReadAhead::drop();
+    }
 }
 
 TEST_F(LayoutTest, AnUnknownFieldIsAWarningOnly) {
