@@ -97,14 +97,18 @@ protected:
     }
 
     // One steady frame of `scene` as SDL was asked to draw it (after a few: the renderer keeps
-    // what stays the same from frame to frame), `moving` a pixel to the side every frame.
+    // what stays the same from frame to frame), `moving` a pixel to the side every frame, the
+    // recorded one too.
     std::vector<Call> recordFrame(Node& scene, Node& moving) {
-        for (int i = 0; i < 4; ++i) {
-            moving.setPositionX(moving.positionX() + (i % 2 ? 1 : -1));
+        const float from = moving.positionX();
+        for (int i = 0; i < 5; ++i) {
+            moving.setPositionX(from + static_cast<float>(1 - i % 2));
+            if (i == 4) {
+                bench::SdlCallRecorder::start();
+            }
             render(scene);
         }
-        bench::SdlCallRecorder::start();
-        render(scene);
+        moving.setPositionX(from);  // each call records the same frame
         return bench::SdlCallRecorder::stop();
     }
 
