@@ -186,6 +186,11 @@ void PictureDecoder::giveBackMemory(size_t keepBytes) {
 }
 
 void PictureDecoder::work() {
+    // SDL keeps a block per thread for its error text (a damaged picture sets one) and frees it
+    // by itself only for threads it made: a worker frees its own as it ends.
+    struct FreesSdlThreadData {
+        ~FreesSdlThreadData() { SDL_TLSCleanup(); }
+    } freesSdlThreadData;
 #if defined(__linux__)
     // Behind the main thread, which draws the frames meanwhile: on a busy machine the decoding
     // gives way, not the game. As a batch thread a worker woken by the main thread does not take

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/render/PictureDecoder.h"
 #include "engine/render/PictureHeader.h"
@@ -81,6 +83,30 @@ TEST(PictureDecoderTest, DecodedPicturesKnowWhereTheySeeThrough) {
             }
         }
     }
+}
+
+// A worker that meets a damaged picture says why; what SDL kept on that thread for its error
+// goes with the worker (the sanitizer build's leak check at exit holds that).
+TEST(PictureDecoderTest, AWorkerMeetingADamagedPictureLeavesNothingBehind) {
+    const std::string cut = testing::TempDir() + "qb-cut-" + std::to_string(::getpid()) + ".png";
+    { std::ofstream(cut, std::ios::binary) << readFile(kImages + "rgb-13x3.png").substr(0, 40); }
+    auto job = std::make_shared<PictureDecoder::Job>();
+    job->path = cut;
+    job->width = 13;
+    job->height = 3;
+    {
+        PictureDecoder decoder(1);
+        decoder.submit(job);
+        // Polled, never finished here: the worker decodes it.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!decoder.done(*job) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(decoder.done(*job));
+    }
+    std::filesystem::remove(cut);
+    EXPECT_FALSE(job->ok);
+    EXPECT_FALSE(job->error.empty());
 }
 
 using PictureLoad = RenderFixture;
