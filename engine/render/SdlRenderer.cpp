@@ -367,6 +367,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
     turnSpans_.reserve(1024);
+    turnCuts_.reserve(1024);
     turnBands_.reserve(64);
     withKept_.reserve(64);
     if (software_) {
