@@ -1993,20 +1993,7 @@ void SdlRenderer::cutToOutline(Kept& k) {
             reachedFrom = std::min(reachedFrom, y0);
             reachedTo = std::max(reachedTo, y1 + 1);
         }
-        const float dy = bottom.y - top.y;
-        const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
-        for (int y = y0; y <= y1; ++y) {
-            float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
-            float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
-            float xa = top.x, xb = bottom.x;
-            if (dy > 0) {
-                xa = top.x + slope * (from - top.y);
-                xb = top.x + slope * (to - top.y);
-            }
-            auto& span = spans[static_cast<size_t>(y)];
-            span[0] = std::min({span[0], xa, xb});
-            span[1] = std::max({span[1], xa, xb});
-        }
+        widenByEdge(top, bottom, y0, y1, spans.data());
         a = b;
     }
     // A row the outline does not reach is left empty without working out where it samples. The

@@ -61,6 +61,23 @@ void TurnSampling::cut(Row& r, int first, int end) const {
     r.to = to;
 }
 
+void widenByEdgeOneByOne(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float, 2>* spans) {
+    const float dy = bottom.y - top.y;
+    const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
+    for (int y = y0; y <= y1; ++y) {
+        float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
+        float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
+        float xa = top.x, xb = bottom.x;
+        if (dy > 0) {
+            xa = top.x + slope * (from - top.y);
+            xb = top.x + slope * (to - top.y);
+        }
+        auto& span = spans[y];
+        span[0] = std::min({span[0], xa, xb});
+        span[1] = std::max({span[1], xa, xb});
+    }
+}
+
 namespace {
 
 #ifdef QB_HAVE_AVX512_ROWS
@@ -156,6 +173,47 @@ __attribute__((target("avx512f,avx512dq"))) void eightRows(const TurnSampling& t
     }
 }
 
+// widenByEdgeOneByOne sixteen rows a step, as many as `n` (1..16) from row y. std::clamp(v, lo,
+// hi) is (v < lo ? lo : hi < v ? hi : v), which is _mm512_min_ps(hi, _mm512_max_ps(lo, v)).
+__attribute__((target("avx512f,avx512dq"))) void widenSixteen(Vec2 top, Vec2 bottom, float slope,
+                                                              bool sloped, int y, int n,
+                                                              std::array<float, 2>* spans) {
+    // The spans as pairs, rows 0..7 in `first` and 8..15 in `second`.
+    const auto pairsFirst = static_cast<__mmask16>((1u << (2 * std::min(n, 8))) - 1);
+    const auto pairsSecond = static_cast<__mmask16>((1u << (2 * std::max(n - 8, 0))) - 1);
+    float* at = spans[y].data();
+    const __m512 first = _mm512_maskz_loadu_ps(pairsFirst, at);
+    const __m512 second = _mm512_maskz_loadu_ps(pairsSecond, at + 16);
+    const __m512i evens =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds =
+        _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    __m512 lo = _mm512_permutex2var_ps(first, evens, second);
+    __m512 hi = _mm512_permutex2var_ps(first, odds, second);
+    const __m512 row = _mm512_cvtepi32_ps(
+        _mm512_add_epi32(_mm512_set1_epi32(y),
+                         _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+    const __m512 topY = _mm512_set1_ps(top.y), bottomY = _mm512_set1_ps(bottom.y);
+    __m512 xa = _mm512_set1_ps(top.x), xb = _mm512_set1_ps(bottom.x);
+    if (sloped) {
+        const __m512 from =
+            _mm512_min_ps(bottomY, _mm512_max_ps(topY, _mm512_sub_ps(row, _mm512_set1_ps(0.5f))));
+        const __m512 to =
+            _mm512_min_ps(bottomY, _mm512_max_ps(topY, _mm512_add_ps(row, _mm512_set1_ps(1.5f))));
+        const __m512 k = _mm512_set1_ps(slope), x = _mm512_set1_ps(top.x);
+        xa = _mm512_add_ps(x, _mm512_mul_ps(k, _mm512_sub_ps(from, topY)));
+        xb = _mm512_add_ps(x, _mm512_mul_ps(k, _mm512_sub_ps(to, topY)));
+    }
+    lo = _mm512_min_ps(lo, _mm512_min_ps(xa, xb));
+    hi = _mm512_max_ps(hi, _mm512_max_ps(xa, xb));
+    const __m512i firstPairs =
+        _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i secondPairs =
+        _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    _mm512_mask_storeu_ps(at, pairsFirst, _mm512_permutex2var_ps(lo, firstPairs, hi));
+    _mm512_mask_storeu_ps(at + 16, pairsSecond, _mm512_permutex2var_ps(lo, secondPairs, hi));
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -183,6 +241,20 @@ void TurnSampling::rows(int y0, int y1, Row* out, const std::array<int, 2>* cuts
             cut(r, cuts[y - y0][0], cuts[y - y0][1]);
         }
     }
+}
+
+void widenByEdge(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float, 2>* spans) {
+#ifdef QB_HAVE_AVX512_ROWS
+    if (haveAvx512Rows()) {
+        const float dy = bottom.y - top.y;
+        const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
+        for (int y = y0; y <= y1; y += 16) {
+            widenSixteen(top, bottom, slope, dy > 0, y, std::min(16, y1 - y + 1), spans);
+        }
+        return;
+    }
+#endif
+    widenByEdgeOneByOne(top, bottom, y0, y1, spans);
 }
 
 }  // namespace qb

@@ -53,4 +53,11 @@ struct TurnSampling {
     void rows(int y0, int y1, Row* out, const std::array<int, 2>* cuts = nullptr) const;
 };
 
+// Widens spans[y] (its least and most x) of rows y0..y1 by where the edge from `top` down to
+// `bottom` lies within each row's band [y - 0.5, y + 1.5], cut to the edge's ends: how the rows
+// of a turned picture's box learn the columns its convex outline spans near them. Sixteen rows
+// a step where the processor has AVX-512, each exactly as widenByEdgeOneByOne, the plain form.
+void widenByEdge(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float, 2>* spans);
+void widenByEdgeOneByOne(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float, 2>* spans);
+
 }  // namespace qb

@@ -141,5 +141,64 @@ TEST(TurnSamplingTest, RowsFoundTogetherAreThoseFoundOneByOne) {
     }
 }
 
+// The spans an outline's edges widen, sixteen rows a step where the processor has AVX-512,
+// against the plain form, to the bit: edges level, upright, steep and shallow, shorter than a
+// step and longer than two, rows beyond either end of an edge (their bands miss it), spans
+// already wider or narrower than the edge, and rows never widened yet.
+TEST(TurnSamplingTest, EdgesWidenSpansAsOneRowAtATime) {
+    struct Edge {
+        const char* what;
+        Vec2 top, bottom;
+        int y0, y1;
+    };
+    const Edge edges[] = {
+        {"level", {3.25f, 10.5f}, {40.75f, 10.5f}, 7, 11},
+        {"upright", {12.5f, 2.25f}, {12.5f, 60.75f}, 0, 61},
+        {"steep", {20.1f, 0.3f}, {23.7f, 37.9f}, 0, 38},
+        {"shallow", {-5.6f, 4.4f}, {90.2f, 7.1f}, 2, 7},
+        {"one row", {8, 5.5f}, {9, 5.75f}, 5, 5},
+        {"a step and one", {30, 1}, {10, 17.5f}, 0, 16},
+        {"rows past both ends", {15, 20.2f}, {25, 24.6f}, 12, 33},
+        {"left of the box", {-30.5f, 3}, {-2.25f, 44}, 1, 44},
+    };
+    constexpr float kNone = 1e30f;
+    std::mt19937 random(5);
+    auto check = [&](const Edge& e) {
+        SCOPED_TRACE(e.what);
+        std::vector<std::array<float, 2>> spans(static_cast<size_t>(e.y1) + 1);
+        for (auto& span : spans) {
+            // Untouched, or from an edge before (at random, as wide as the box or a sliver).
+            const float at = static_cast<float>(random() % 100) - 20;
+            span = random() % 3 == 0
+                       ? std::array<float, 2>{kNone, -kNone}
+                       : std::array<float, 2>{at, at + static_cast<float>(random() % 50)};
+        }
+        auto plain = spans;
+        widenByEdge(e.top, e.bottom, e.y0, e.y1, spans.data());
+        widenByEdgeOneByOne(e.top, e.bottom, e.y0, e.y1, plain.data());
+        for (size_t y = 0; y < spans.size(); ++y) {
+            ASSERT_TRUE(spans[y] == plain[y])
+                << "row " << y << ": " << spans[y][0] << ".." << spans[y][1] << ", one by one "
+                << plain[y][0] << ".." << plain[y][1];
+        }
+    };
+    for (const Edge& e : edges) {
+        check(e);
+    }
+    // And edges at random, as a turned outline's are (rows as the caller finds them).
+    for (int i = 0; i < 2000; ++i) {
+        auto coordinate = [&random](float range) {
+            return static_cast<float>(random() % 100000) / 100000 * range - 10;
+        };
+        Vec2 a{coordinate(400), coordinate(60)}, b{coordinate(400), coordinate(60)};
+        if (a.y > b.y) {
+            std::swap(a, b);
+        }
+        const int y0 = std::max(0, static_cast<int>(std::floor(a.y - 1.5f)));
+        const int y1 = std::max(y0, static_cast<int>(std::floor(b.y + 0.5f)));
+        check({"at random", a, b, y0, y1});
+    }
+}
+
 }  // namespace
 }  // namespace qb::test
