@@ -2016,10 +2016,10 @@ void SdlRenderer::cutToOutline(Kept& k) {
         auto& band = turnBands_[static_cast<size_t>(y / T)];
         int lo = band[0], hi = band[1];
         for (const int end = std::min(reachedTo, (y / T + 1) * T); y < end; ++y) {
-            const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
-            const bool any = r.from < r.to;
-            lo = std::min(lo, any ? r.from : lo);
-            hi = std::max(hi, any ? r.to : hi);
+            if (const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)]; r.from < r.to) {
+                lo = std::min(lo, r.from);
+                hi = std::max(hi, r.to);
+            }
         }
         band = {lo, hi};
     }
