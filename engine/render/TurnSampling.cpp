@@ -7,7 +7,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define QB_HAVE_AVX512_ROWS 1
+#define QB_HAVE_AVX512_STEPS 1
 #endif
 
 namespace qb {
@@ -80,7 +80,7 @@ void widenByEdgeOneByOne(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float
 
 namespace {
 
-#ifdef QB_HAVE_AVX512_ROWS
+#ifdef QB_HAVE_AVX512_STEPS
 
 // GCC 12's AVX-512 header fills the unused lanes of its plain forms from a register it leaves
 // undefined on purpose, and then warns of it wherever they are inlined.
@@ -90,7 +90,9 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-bool haveAvx512Rows() {
+// Whether the processor has AVX-512 F and DQ (the 64-bit conversions and products of the eight-row
+// step), asked once.
+bool haveAvx512Dq() {
     static const bool have =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     return have;
@@ -224,11 +226,11 @@ __attribute__((target("avx512f,avx512dq"))) void widenSixteen(Vec2 top, Vec2 bot
 
 void TurnSampling::rows(int y0, int y1, Row* out, const std::array<int, 2>* cuts) const {
     int y = y0;
-#ifdef QB_HAVE_AVX512_ROWS
+#ifdef QB_HAVE_AVX512_STEPS
     const bool steps = back.a != 0 && back.b != 0 && std::isfinite(back.a) &&
                        std::isfinite(back.b) && std::isfinite(back.c) && std::isfinite(back.d) &&
                        std::isfinite(back.tx) && std::isfinite(back.ty);
-    if (steps && haveAvx512Rows()) {
+    if (steps && haveAvx512Dq()) {
         for (; y + 8 <= y1; y += 8) {
             eightRows(*this, y, out + (y - y0), cuts ? cuts + (y - y0) : nullptr);
         }
@@ -244,8 +246,8 @@ void TurnSampling::rows(int y0, int y1, Row* out, const std::array<int, 2>* cuts
 }
 
 void widenByEdge(Vec2 top, Vec2 bottom, int y0, int y1, std::array<float, 2>* spans) {
-#ifdef QB_HAVE_AVX512_ROWS
-    if (haveAvx512Rows()) {
+#ifdef QB_HAVE_AVX512_STEPS
+    if (haveAvx512Dq()) {
         const float dy = bottom.y - top.y;
         const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
         for (int y = y0; y <= y1; y += 16) {
