@@ -16,6 +16,8 @@ void registerTurnedBlend();
 int runInstructionCount(const char* screen, int frames);
 int runMemory(int levelChanges);
 int runFrameCalls(const char* screen, int after);
+// Each of `frames` frames of the screen after its warm-up, as a hash of its pixels.
+int runFrameHashes(const char* screen, int frames);
 int runAllocationTrace(const char* screen, int frames);
 // only: one level (0: every level).
 int runLevelChange(bool windowed, int only);

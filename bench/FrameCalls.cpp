@@ -8,6 +8,7 @@
 #include "bench/Figures.h"
 #include "bench/ScreenCatalog.h"
 #include "bench/SdlCallRecorder.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Stage.h"
 
 namespace qb::bench {
@@ -107,6 +108,26 @@ int runAllocationTrace(const char* screen, int frames) {
                          "judged\n",
                          i, i - 1);
         }
+    }
+    return 0;
+}
+
+int runFrameHashes(const char* screen, int frames) {
+    int exit = 0;
+    auto host = screenOnSoftware(screen, &exit);
+    if (!host) {
+        return exit;
+    }
+    // FNV-1a of each frame's pixels as drawn, to compare a change to the renderer frame by frame
+    // with what it drew before.
+    for (int i = 0; i < frames; ++i) {
+        host->step(1);
+        Image frame = host->stage().renderer().readPixels();
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t b = 0; b < frame.bytes(); ++b) {
+            hash = (hash ^ frame.data()[b]) * 1099511628211ull;
+        }
+        std::printf("%d %016llx\n", i, static_cast<unsigned long long>(hash));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // flags); two modes run alone in a process of their own:
 //   qb_bench --instructions SCREEN FRAMES   steady frames for callgrind (bench/instructions.sh)
 //   qb_bench --memory CHANGES               sounds and level changes; prints one JSON object
+//   qb_bench --frame-hashes SCREEN FRAMES   a hash of each steady frame's pixels
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 3 && std::strcmp(argv[1], "--calls") == 0) {
         return qb::bench::runFrameCalls(argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--frame-hashes") == 0) {
+        return qb::bench::runFrameHashes(argv[2], std::atoi(argv[3]));
     }
     if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
         return qb::bench::runMemory(std::atoi(argv[2]));

@@ -16,82 +16,10 @@
 #include "engine/render/PictureHeader.h"
 #include "engine/render/PixelRows.h"
 #include "engine/render/TileCoverage.h"
+#include "engine/render/TurnSampling.h"
 #include "engine/scene/Texture.h"
 
 namespace qb {
-
-namespace {
-
-// floor and ceil of a value well inside int's range, without the library's general rounding
-// (a turned part's every row takes four).
-template <class F>
-int floorToInt(F v) {
-    int i = static_cast<int>(v);
-    return i - (v < static_cast<F>(i));
-}
-
-template <class F>
-int ceilToInt(F v) {
-    int i = static_cast<int>(v);
-    return i + (v > static_cast<F>(i));
-}
-
-// How the rows of a turned copy (the box `box`) sample its part: each pixel takes the part's
-// pixel under its centre, stepping through the part in 16.16 fixed point, or nothing where its
-// centre falls outside the quad.
-struct TurnSampling {
-    using Row = TurnedRun;
-    Affine back;
-    PixelRect box;
-    Size size;
-    float su = 0, sv = 0;  // part pixels a quad unit
-    int64_t du = 0, dv = 0;
-    int lastX = 0, lastY = 0;
-
-    TurnSampling() = default;
-    TurnSampling(const Affine& q, Size quad, const SDL_Rect& src, const PixelRect& into)
-        : back(q.inverse()),
-          box(into),
-          size(quad),
-          su(src.w / quad.width),
-          sv(src.h / quad.height),
-          lastX(src.w - 1),
-          lastY(src.h - 1) {
-        du = static_cast<int64_t>(back.a * scaleU());
-        dv = static_cast<int64_t>(back.b * scaleV());
-    }
-    double scaleU() const { return su * 65536.0; }
-    double scaleV() const { return sv * 65536.0; }
-
-    // Into `r`, field by field (read back field by field at once, the rows of a turn run
-    // without waiting on a copy of the whole).
-    void row(int y, Row& r) const {
-        Vec2 first = back.apply({box.x + 0.5f, box.y + y + 0.5f});
-        // Where 0 <= u < w and 0 <= v < h, u and v moving by (a, b) a pixel.
-        double lo = 0, hi = box.w;
-        auto within = [&lo, &hi](double start, double step, double limit) {
-            if (step == 0) {
-                if (start < 0 || start >= limit) {
-                    hi = lo;
-                }
-                return;
-            }
-            double t0 = (0 - start) / step, t1 = (limit - start) / step;
-            lo = std::max(lo, std::min(t0, t1));
-            hi = std::min(hi, std::max(t0, t1));
-        };
-        within(first.x, back.a, size.width);
-        within(first.y, back.b, size.height);
-        // lo only grows from 0 and hi only shrinks from the width: each is cut to the box
-        // before it is rounded up.
-        r.from = lo < box.w ? ceilToInt(lo) : box.w;
-        r.to = std::max(r.from, hi > 0 ? ceilToInt(hi) : 0);
-        r.u = static_cast<int64_t>((first.x + back.a * r.from) * scaleU());
-        r.v = static_cast<int64_t>((first.y + back.b * r.from) * scaleV());
-    }
-};
-
-}  // namespace
 
 // A copy of part of a texture that SDL's software renderer draws faster, or without allocating,
 // than the part itself: mirrored, tinted and faded beforehand (drawn then as a plain copy, one
@@ -439,6 +367,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     ages_.reserve(256);
     turnCorners_.reserve(64 * 64);  // a turned box up to a thousand pixels a side
     turnSpans_.reserve(1024);
+    turnCuts_.reserve(1024);
     turnBands_.reserve(64);
     withKept_.reserve(64);
     if (software_) {
@@ -1794,7 +1723,7 @@ SdlRenderer::Kept* SdlRenderer::turned(SdlTexture& tex, const SDL_Rect& src, con
         k->size = size;
         k->mods = color;
         k->box = box;
-        k->turn = TurnSampling(q, size, src, box);
+        k->turn = TurnSampling(q, size, {src.x, src.y, src.w, src.h}, box);
         k->rowsFound = false;  // found when resampled (blended straight, only `shown` is)
         k->from = &tex;
         k->version = ++versions_;
@@ -1825,9 +1754,7 @@ bool SdlRenderer::resampleTurned(Kept& k) {
     const PixelRect& box = k.box;
     if (!k.rowsFound) {
         k.rows.resize(static_cast<size_t>(box.h));
-        for (int y = 0; y < box.h; ++y) {
-            t.row(y, k.rows[static_cast<size_t>(y)]);
-        }
+        t.rows(0, box.h, k.rows.data());
         k.rowsFound = true;
     }
     const bool white = k.mods == Color4{255, 255, 255, 255};
@@ -2037,10 +1964,9 @@ void SdlRenderer::cutToOutline(Kept& k) {
         band = {std::min(band[0], r.from), std::max(band[1], r.to)};
     };
     if (k.outline.size() < 3) {
+        t.rows(0, h, k.shown.data());
         for (int y = 0; y < h; ++y) {
-            TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
-            t.row(y, r);
-            if (r.from < r.to) {
+            if (const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)]; r.from < r.to) {
                 widen(y, r);
             }
         }
@@ -2055,6 +1981,7 @@ void SdlRenderer::cutToOutline(Kept& k) {
         Vec2 d = k.q.apply({p.x / t.su, p.y / t.sv});
         return Vec2{d.x - static_cast<float>(t.box.x), d.y - static_cast<float>(t.box.y)};
     };
+    int reachedFrom = h, reachedTo = 0;
     Vec2 a = toBox(k.outline.back());
     for (const Vec2& corner : k.outline) {
         const Vec2 b = toBox(corner);
@@ -2062,44 +1989,39 @@ void SdlRenderer::cutToOutline(Kept& k) {
         // Rows whose band [y - 0.5, y + 1.5] meets the edge.
         const int y0 = std::max(0, floorToInt(top.y - 1.5f));
         const int y1 = std::min(h - 1, floorToInt(bottom.y + 0.5f));
-        const float dy = bottom.y - top.y;
-        const float slope = dy > 0 ? (bottom.x - top.x) / dy : 0;
-        for (int y = y0; y <= y1; ++y) {
-            float from = std::clamp(static_cast<float>(y) - 0.5f, top.y, bottom.y);
-            float to = std::clamp(static_cast<float>(y) + 1.5f, top.y, bottom.y);
-            float xa = top.x, xb = bottom.x;
-            if (dy > 0) {
-                xa = top.x + slope * (from - top.y);
-                xb = top.x + slope * (to - top.y);
-            }
-            auto& span = spans[static_cast<size_t>(y)];
-            span[0] = std::min({span[0], xa, xb});
-            span[1] = std::max({span[1], xa, xb});
+        if (y0 <= y1) {
+            reachedFrom = std::min(reachedFrom, y0);
+            reachedTo = std::max(reachedTo, y1 + 1);
         }
+        widenByEdge(top, bottom, y0, y1, spans.data());
         a = b;
     }
-    // A row the outline does not reach is left empty without working out where it samples.
-    for (int y = 0; y < h; ++y) {
-        TurnSampling::Row& r = k.shown[static_cast<size_t>(y)];
+    // A row the outline does not reach is left empty without working out where it samples. The
+    // ones it reaches are one stretch, each with a span: the rows of each edge include the row of
+    // each of its ends, which the next edge's include too. They are found together, each cut to
+    // the columns whose centre x + 0.5 lies within a pixel of its span.
+    std::fill(k.shown.begin(), k.shown.end(), TurnSampling::Row{});
+    if (reachedFrom >= reachedTo) {
+        return;
+    }
+    turnCuts_.resize(static_cast<size_t>(h));
+    for (int y = reachedFrom; y < reachedTo; ++y) {
         const auto& span = spans[static_cast<size_t>(y)];
-        if (span[0] > span[1]) {
-            r = {};
-            continue;
+        turnCuts_[static_cast<size_t>(y)] = {ceilToInt(span[0] - 1.5f),
+                                             floorToInt(span[1] + 0.5f) + 1};
+    }
+    t.rows(reachedFrom, reachedTo, k.shown.data() + reachedFrom, turnCuts_.data() + reachedFrom);
+    // Each band of tiles' rows widened by those of its rows not cut to nothing.
+    for (int y = reachedFrom; y < reachedTo;) {
+        auto& band = turnBands_[static_cast<size_t>(y / T)];
+        int lo = band[0], hi = band[1];
+        for (const int end = std::min(reachedTo, (y / T + 1) * T); y < end; ++y) {
+            if (const TurnSampling::Row& r = k.shown[static_cast<size_t>(y)]; r.from < r.to) {
+                lo = std::min(lo, r.from);
+                hi = std::max(hi, r.to);
+            }
         }
-        t.row(y, r);
-        // Columns whose centre x + 0.5 lies within a pixel of the span.
-        const int first = ceilToInt(span[0] - 1.5f);
-        const int last = floorToInt(span[1] + 0.5f);
-        const int from = std::max(r.from, first), to = std::min(r.to, last + 1);
-        if (from >= to) {
-            r.to = r.from;
-            continue;
-        }
-        r.u += (from - r.from) * t.du;
-        r.v += (from - r.from) * t.dv;
-        r.from = from;
-        r.to = to;
-        widen(y, r);
+        band = {lo, hi};
     }
 }
 

@@ -248,6 +248,7 @@ private:
     std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
     std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
     std::vector<std::array<int, 2>> turnBands_;    // cutToOutline's, for coverTurned
+    std::vector<std::array<int, 2>> turnCuts_;     // cutToOutline's
     // Textures made with the software renderer for parts first kept later (RGBA, square, of
     // these sides, 640 KB in all), taken when no spare fits and given back when let go: a part
     // first mirrored, tinted or turned in a steady frame makes no texture then (SDL allocates
