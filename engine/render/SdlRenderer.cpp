@@ -999,10 +999,13 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             if (blendIntoFrame(d, piece)) {
                 return;
             }
-            releaseFrame();  // resampling locks the part too
-            if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
-                return;
+            if (d.turned && d.turned->deferred) {
+                releaseFrame();  // resampling locks the part too
+                if (!resampleTurned(*d.turned)) {
+                    return;
+                }
             }
+            // The pieces of an opaque picture keep it locked from one to the next.
             if (copyIntoFrame(d, piece)) {
                 return;
             }
