@@ -448,6 +448,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     if (surface_) {
         makeComposite(surface_->w, surface_->h);
     }
+    if (software_ && surface_) {
+        compactParts_ = CompactParts(kCompactPixels, kMostCompactParts);
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -867,6 +870,14 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
         const TurnSampling& t = turn->turn;
         TurnedPart part{pixels, pitch / 4, t.lastX, t.lastY, t.du, t.dv};
         return qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
+    }
+    // A part of a sheet at least twice its width is read from rows of its own width.
+    if (!scaled && src.h > 1 && tw >= 2 * src.w && PixelRect{0, 0, tw, th}.contains(src)) {
+        if (const uint32_t* rows =
+                compactParts_.rowsOf(from, d.version, pixels, pitch, src, frame_)) {
+            return qbBlendIntoFrame(rows, src.w * 4, {0, 0, src.w, src.h}, frame, surface_->pitch,
+                                    dst);
+        }
     }
     return qbBlendIntoFrame(pixels, pitch, src, frame, surface_->pitch, dst);
 }
@@ -2499,7 +2510,7 @@ void SdlRenderer::finishPictures(bool wait) {
 }
 
 size_t SdlRenderer::keptBytes() const {
-    size_t sum = compositeSize_.area() * 4;
+    size_t sum = compositeSize_.area() * 4 + compactParts_.pixelsHeld() * 4;
     if (fillTile_) {
         sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
     }
