@@ -18,11 +18,12 @@ size_t mixed(size_t h, uint64_t v) {
 
 }  // namespace
 
-CompactParts::CompactParts(size_t pixels, size_t mostParts)
-    : block_(pixels > 0 ? new uint32_t[pixels] : nullptr),  // its pages taken as they are written
+CompactParts::CompactParts(size_t pixels, size_t mostParts, size_t pixelsAFrame)
+    : block_(pixels > 0 ? new uint32_t[pixels]() : nullptr),
       capacity_(pixels),
       slots_(std::bit_ceil(2 * std::max<size_t>(mostParts, 1))),
-      mostParts_(mostParts) {}
+      mostParts_(mostParts),
+      pixelsAFrame_(pixelsAFrame) {}
 
 CompactParts::Slot* CompactParts::find(const void* picture, uint64_t version,
                                        const PixelRect& part) {
@@ -50,7 +51,12 @@ const uint32_t* CompactParts::rowsOf(const void* picture, uint64_t version, cons
     }
     const size_t pixels = static_cast<size_t>(part.w) * part.h;
     const size_t room = (pixels + kLinePixels - 1) / kLinePixels * kLinePixels;
-    if (room > capacity_) {
+    if (frame != copiedIn_) {
+        copiedIn_ = frame;
+        copiedThisFrame_ = 0;
+    }
+    // A part of more than a frame's pixels is copied in a frame of its own.
+    if (room > capacity_ || (copiedThisFrame_ > 0 && copiedThisFrame_ + pixels > pixelsAFrame_)) {
         return nullptr;
     }
     if (used_ + room > capacity_ || parts_ == mostParts_) {
@@ -71,6 +77,7 @@ const uint32_t* CompactParts::rowsOf(const void* picture, uint64_t version, cons
     *s = {picture, version, part, used_};
     used_ += room;
     ++parts_;
+    copiedThisFrame_ += pixels;
     return out;
 }
 

@@ -449,7 +449,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
         makeComposite(surface_->w, surface_->h);
     }
     if (software_ && surface_) {
-        compactParts_ = CompactParts(kCompactPixels, kMostCompactParts);
+        compactParts_ = CompactParts(kCompactPixels, kMostCompactParts, kCompactPixelsAFrame);
     }
 }
 

@@ -252,7 +252,8 @@ private:
     // (only a headless frame of the software renderer has them).
     static constexpr size_t kCompactPixels = 1 << 20;
     static constexpr size_t kMostCompactParts = 512;
-    CompactParts compactParts_{0, 0};
+    static constexpr size_t kCompactPixelsAFrame = 1 << 16;
+    CompactParts compactParts_{0, 0, 0};
     std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
     std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
     std::vector<std::array<int, 2>> turnBands_;    // cutToOutline's, for coverTurned

@@ -41,7 +41,7 @@ void expectRowsOf(const Picture& p, const PixelRect& part, const uint32_t* rows)
 
 TEST(CompactParts, GivesEachPartsPixelsRowAfterRow) {
     Picture sheet(200, 40, 208);
-    CompactParts parts(4096, 16);
+    CompactParts parts(4096, 16, 4096);
     const PixelRect places[] = {
         {0, 0, 16, 16},    // the corner
         {1, 3, 17, 5},     // off every line
@@ -69,7 +69,7 @@ TEST(CompactParts, GivesEachPartsPixelsRowAfterRow) {
 // new version are copied anew, and two pictures' parts at the same place are not mixed up.
 TEST(CompactParts, AChangedVersionOrAnotherPictureIsCopiedAnew) {
     Picture a(64, 32, 64, 1), b(64, 32, 64, 2);
-    CompactParts parts(4096, 16);
+    CompactParts parts(4096, 16, 4096);
     const PixelRect part{8, 4, 20, 10};
     expectRowsOf(a, part, parts.rowsOf(&a, 7, a.px.data(), a.pitchBytes(), part, 0));
     expectRowsOf(b, part, parts.rowsOf(&b, 7, b.px.data(), b.pitchBytes(), part, 0));
@@ -85,7 +85,7 @@ TEST(CompactParts, AChangedVersionOrAnotherPictureIsCopiedAnew) {
 // could never fit, and one past the most parts, are not kept.
 TEST(CompactParts, AFullBlockIsFilledAnewAtMostEveryFewHundredFrames) {
     Picture sheet(256, 64, 256);
-    CompactParts parts(16 * 16 * 3, 8);  // three parts of 16 x 16
+    CompactParts parts(16 * 16 * 3, 8, 4096);  // three parts of 16 x 16
     auto ask = [&](int x, uint64_t frame) {
         const PixelRect part{x, 0, 16, 16};
         const uint32_t* rows =
@@ -110,7 +110,7 @@ TEST(CompactParts, AFullBlockIsFilledAnewAtMostEveryFewHundredFrames) {
 
     EXPECT_EQ(parts.rowsOf(&sheet, 1, sheet.px.data(), sheet.pitchBytes(), {0, 0, 64, 16}, 0),
               nullptr);
-    CompactParts few(4096, 2);
+    CompactParts few(4096, 2, 4096);
     for (int x : {0, 16}) {
         EXPECT_NE(few.rowsOf(&sheet, 1, sheet.px.data(), sheet.pitchBytes(), {x, 0, 4, 4}, 0),
                   nullptr);
@@ -118,6 +118,31 @@ TEST(CompactParts, AFullBlockIsFilledAnewAtMostEveryFewHundredFrames) {
     EXPECT_NE(few.rowsOf(&sheet, 1, sheet.px.data(), sheet.pitchBytes(), {32, 0, 4, 4}, 0),
               nullptr);
     EXPECT_EQ(few.partsHeld(), 1u);  // emptied: it never was before
+}
+
+// No more than so many pixels are copied in a frame (a screen's first frames would otherwise
+// copy every part they show); the rest are read where they lie, and copied in a later frame. A
+// part larger than that is copied in a frame of its own.
+TEST(CompactParts, CopiesNoMoreThanSoManyPixelsAFrame) {
+    Picture sheet(256, 64, 256);
+    CompactParts parts(4096, 16, 600);
+    auto ask = [&](const PixelRect& part, uint64_t frame) {
+        const uint32_t* rows =
+            parts.rowsOf(&sheet, 1, sheet.px.data(), sheet.pitchBytes(), part, frame);
+        if (rows) {
+            expectRowsOf(sheet, part, rows);
+        }
+        return rows != nullptr;
+    };
+    const PixelRect a{0, 0, 16, 16}, b{16, 0, 16, 16}, c{32, 0, 16, 16}, big{0, 16, 40, 20};
+    EXPECT_TRUE(ask(a, 1));
+    EXPECT_TRUE(ask(b, 1));   // 512 of 600
+    EXPECT_FALSE(ask(c, 1));  // past them
+    EXPECT_TRUE(ask(a, 1));   // held ones still are
+    EXPECT_TRUE(ask(c, 2));
+    EXPECT_FALSE(ask(big, 2));  // 800 pixels: not after another
+    EXPECT_TRUE(ask(big, 3));   // but first in a frame
+    EXPECT_EQ(parts.partsHeld(), 4u);
 }
 
 }  // namespace
