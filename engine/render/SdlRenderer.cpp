@@ -377,6 +377,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size fram
     if (surface_) {
         makeComposite(surface_->w, surface_->h);
     }
+    if (software_ && surface_) {
+        compactParts_ = CompactParts(kCompactPixels, kMostCompactParts, kCompactPixelsAFrame);
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -797,6 +800,14 @@ bool SdlRenderer::blendIntoFrame(const Draw& d, const DrawList::Piece& piece) {
         TurnedPart part{pixels, pitch / 4, t.lastX, t.lastY, t.du, t.dv};
         return qbBlendTurnedIntoFrame(&part, turn->shown.data(), src, frame, surface_->pitch, dst);
     }
+    // A part of a sheet at least twice its width is read from rows of its own width.
+    if (!scaled && src.h > 1 && tw >= 2 * src.w && PixelRect{0, 0, tw, th}.contains(src)) {
+        if (const uint32_t* rows =
+                compactParts_.rowsOf(from, d.version, pixels, pitch, src, frame_)) {
+            return qbBlendIntoFrame(rows, src.w * 4, {0, 0, src.w, src.h}, frame, surface_->pitch,
+                                    dst);
+        }
+    }
     return qbBlendIntoFrame(pixels, pitch, src, frame, surface_->pitch, dst);
 }
 
@@ -928,10 +939,13 @@ void SdlRenderer::emit(const Draw& d, const DrawList::Piece& piece) {
             if (blendIntoFrame(d, piece)) {
                 return;
             }
-            releaseFrame();  // resampling locks the part too
-            if (d.turned && d.turned->deferred && !resampleTurned(*d.turned)) {
-                return;
+            if (d.turned && d.turned->deferred) {
+                releaseFrame();  // resampling locks the part too
+                if (!resampleTurned(*d.turned)) {
+                    return;
+                }
             }
+            // The pieces of an opaque picture keep it locked from one to the next.
             if (copyIntoFrame(d, piece)) {
                 return;
             }
@@ -2418,7 +2432,7 @@ void SdlRenderer::finishPictures(bool wait) {
 }
 
 size_t SdlRenderer::keptBytes() const {
-    size_t sum = compositeSize_.area() * 4;
+    size_t sum = compositeSize_.area() * 4 + compactParts_.pixelsHeld() * 4;
     if (fillTile_) {
         sum += static_cast<size_t>(kFillTileW) * kFillTileH * 4;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/CompactParts.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
@@ -71,8 +72,10 @@ public:
     // replay).
     void setBlendsItself(bool on) { blendsItself_ = on; }
     // Bytes the backend keeps beside the textures themselves: its kept copies, twins, the kept
-    // picture of the frame and the fill tile.
+    // picture of the frame, the fill tile and the parts kept in rows of their own width.
     size_t keptBytes() const;
+    // Parts of wide pictures it holds in rows of their own width (see CompactParts).
+    size_t compactPartsHeld() const { return compactParts_.partsHeld(); }
     void awaitPictures();
 
 protected:
@@ -245,6 +248,12 @@ private:
         const uint32_t* pixels = nullptr;
         int pitch = 0;
     } held_;
+    // Parts of wide pictures blended into the headless frame, kept in rows of their own width
+    // (only a headless frame of the software renderer has them).
+    static constexpr size_t kCompactPixels = 1 << 20;
+    static constexpr size_t kMostCompactParts = 512;
+    static constexpr size_t kCompactPixelsAFrame = 1 << 16;
+    CompactParts compactParts_{0, 0, 0};
     std::vector<Vec2> turnCorners_;                // coverTurned's, kept for the next
     std::vector<std::array<float, 2>> turnSpans_;  // cutToOutline's
     std::vector<std::array<int, 2>> turnBands_;    // cutToOutline's, for coverTurned

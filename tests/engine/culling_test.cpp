@@ -271,6 +271,53 @@ TEST_F(CullingTest, BlendingTranslucentPicturesChangesNoPixel) {
     expectSameAsDrawingEverything(frames(72, makeBlends), makeBlends);
 }
 
+// Flipbook frames out of a sheet much wider than a frame are blended from copies of their parts
+// kept in rows of their own width: one frame after another, moving, cut around an opaque picture
+// over it and shown twice at once, exactly as SDL blends them out of the sheet.
+TEST_F(CullingTest, FramesBlendedOutOfAWideSheetChangeNoPixel) {
+    constexpr int kFrameW = 36, kFrameH = 28, kFramesInSheet = 4;
+    Image sheet(kFrameW * kFramesInSheet + 40, kFrameH + 3, {0, 0, 0, 0});
+    for (int k = 0; k < kFramesInSheet; ++k) {
+        for (int y = 0; y < kFrameH; ++y) {
+            for (int x = 0; x < kFrameW; ++x) {
+                bool inside = x >= 8 && x < 28 && y >= 6 && y < 22;
+                uint8_t a = inside ? 255 : static_cast<uint8_t>((x * 7 + y * 11 + k * 60) % 256);
+                sheet.set(k * kFrameW + x, y + 2,
+                          {static_cast<uint8_t>(x * 7 + k * 40), static_cast<uint8_t>(y * 9),
+                           static_cast<uint8_t>(k * 50 + x), a});
+            }
+        }
+    }
+    writePng("sheet.png", sheet);
+    auto make = [] {
+        Scene1 s{Scene::create(), nullptr};
+        s.add("bg.png", {kWidth / 2.0f, kHeight / 2.0f});
+        std::vector<RefPtr<Sprite>> shown, twin;
+        for (int k = 0; k < kFramesInSheet; ++k) {
+            Rect r{static_cast<float>(k * kFrameW), 2, kFrameW, kFrameH};
+            shown.push_back(Sprite::create("sheet.png", r));
+            twin.push_back(Sprite::create("sheet.png", r));
+            s.scene->addChild(shown.back());
+            s.scene->addChild(twin.back());
+        }
+        auto over = s.add("parts.png");
+        s.step = [=](int f) {
+            for (int k = 0; k < kFramesInSheet; ++k) {
+                bool now = (f / 3) % kFramesInSheet == k;
+                shown[k]->setVisible(now);
+                twin[k]->setVisible(now);
+                shown[k]->setPosition({20 + static_cast<float>(f % 23), 24});
+                twin[k]->setPosition({64, 40});
+            }
+            over->setPosition({30 + static_cast<float>(f % 5), 20});
+        };
+        return s;
+    };
+    std::vector<Image> fast = frames(60, make);
+    EXPECT_GT(renderer().compactPartsHeld(), 0u);
+    expectSameAsDrawingEverything(fast, make);
+}
+
 // Turned translucent pictures blended by the renderer straight from their picture (no turned
 // copy written, its tiles told from the picture's), against the same frames with SDL blending
 // the turned copies resampled whole: the same nearest sampling, the same arithmetic. One turns
