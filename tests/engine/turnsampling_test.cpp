@@ -30,19 +30,11 @@ Affine placed(const Placement& p) {
 
 // The box of whole pixels round the quad's corners, widened by the placement's margin.
 PixelRect boxOf(const Affine& q, const Placement& p) {
-    const Vec2 corners[4] = {q.apply({0, 0}), q.apply({p.quad.width, 0}),
-                             q.apply({p.quad.width, p.quad.height}), q.apply({0, p.quad.height})};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    const int left = static_cast<int>(std::floor(x0)) - p.margin;
-    const int top = static_cast<int>(std::floor(y0)) - p.margin;
-    return {left, top, static_cast<int>(std::ceil(x1)) + p.margin - left,
-            static_cast<int>(std::ceil(y1)) + p.margin - top};
+    const Rect r = q.applyToRect({{0, 0}, p.quad});
+    const int left = static_cast<int>(std::floor(r.minX())) - p.margin;
+    const int top = static_cast<int>(std::floor(r.minY())) - p.margin;
+    return {left, top, static_cast<int>(std::ceil(r.maxX())) + p.margin - left,
+            static_cast<int>(std::ceil(r.maxY())) + p.margin - top};
 }
 
 std::string rowText(const TurnedRun& r) {
